@@ -1,0 +1,10 @@
+#pragma once
+// RFC 4180 comma-separated values, as the data tables are written (UTF-8, a header line,
+// quoted fields may hold commas, doubled quotes and line breaks).
+#include <QList>
+#include <QStringList>
+
+namespace Csv {
+// Splits a whole text into records of fields. Throws CoreError on an unterminated quote.
+QList<QStringList> parse(const QString &text);
+}

@@ -1,0 +1,1 @@
+// Carries the shipped formula database as the resource :/STORM.
