@@ -1,0 +1,28 @@
+#pragma once
+// The province and city lists of the place pickers: names from the database and the
+// custom formula file, each with its pinyin initials, in pinyin order.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class FormulaDatabase;
+
+struct PlaceEntry {
+    QString initials;
+    QString name;
+};
+using PlaceList = QList<PlaceEntry>;
+
+namespace PlaceLists {
+// Sorted with the Chinese collation ignoring case; equal names kept once.
+QStringList SortedUnique(const QStringList &names);
+PlaceList WithInitials(const QStringList &sortedNames);
+PlaceList BuildProvinceList(FormulaDatabase &db, const QStringList &customLines);
+PlaceList BuildCityList(FormulaDatabase &db, const QString &province, const QStringList &customLines);
+QStringList Names(const PlaceList &list);
+bool Contains(const PlaceList &list, const QString &name);
+// The typing filter: blank text gives every name; otherwise the names whose initials
+// begin with PinyinInitials(text trimmed, letters upper-cased).
+QStringList Filter(const PlaceList &list, const QString &typed);
+}
