@@ -1,62 +1,11 @@
 #include "app/IniFile.h"
 
 #include "app/CoreError.h"
+#include "app/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
-
-const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
-const QByteArray kUtf16LEBom("\xFF\xFE", 2);
-const QByteArray kUtf16BEBom("\xFE\xFF", 2);
-
-QString decodeBytes(const QByteArray &bytes, IniFile::Encoding *encoding)
-{
-    if (bytes.startsWith(kUtf8Bom)) {
-        *encoding = IniFile::Encoding::Utf8Bom;
-        return QString::fromUtf8(bytes.mid(3));
-    }
-    if (bytes.startsWith(kUtf16LEBom)) {
-        *encoding = IniFile::Encoding::Utf16LE;
-        QStringDecoder dec(QStringConverter::Utf16LE);
-        return dec(bytes.mid(2));
-    }
-    if (bytes.startsWith(kUtf16BEBom)) {
-        *encoding = IniFile::Encoding::Utf16BE;
-        QStringDecoder dec(QStringConverter::Utf16BE);
-        return dec(bytes.mid(2));
-    }
-    *encoding = IniFile::Encoding::Gbk;
-    QStringDecoder dec("GBK");
-    if (!dec.isValid())
-        throw CoreError(QStringLiteral("系统缺少GBK编码支持"));
-    return dec(bytes);
-}
-
-QByteArray encodeText(const QString &text, IniFile::Encoding encoding)
-{
-    switch (encoding) {
-    case IniFile::Encoding::Utf8Bom:
-        return kUtf8Bom + text.toUtf8();
-    case IniFile::Encoding::Utf16LE: {
-        QStringEncoder enc(QStringConverter::Utf16LE);
-        return kUtf16LEBom + QByteArray(enc(text));
-    }
-    case IniFile::Encoding::Utf16BE: {
-        QStringEncoder enc(QStringConverter::Utf16BE);
-        return kUtf16BEBom + QByteArray(enc(text));
-    }
-    case IniFile::Encoding::Gbk:
-        break;
-    }
-    QStringEncoder enc("GBK");
-    if (!enc.isValid())
-        throw CoreError(QStringLiteral("系统缺少GBK编码支持"));
-    return enc(text);
-}
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -121,7 +70,7 @@ IniFile::Line IniFile::parseLine(const QString &text)
 IniFile IniFile::parse(const QByteArray &bytes)
 {
     IniFile ini;
-    QString text = decodeBytes(bytes, &ini.m_encoding);
+    QString text = TextFile::decode(bytes, &ini.m_encoding);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
@@ -254,24 +203,25 @@ void IniFile::setBool(const QString &section, const QString &key, bool value)
     setValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QStringList IniFile::lines() const
+{
+    QStringList texts;
+    for (const Line &l : m_lines)
+        texts << l.text;
+    return texts;
+}
+
 QByteArray IniFile::toBytes() const
 {
     QString text;
-    for (const Line &l : m_lines) {
-        text += l.text;
-        text += QStringLiteral("\r\n");
-    }
-    return encodeText(text, m_encoding);
+    for (const Line &l : m_lines)
+        text += l.text + QStringLiteral("\r\n");
+    return TextFile::encode(text, m_encoding);
 }
 
 void IniFile::save(const QString &path) const
 {
-    const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CoreError(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw CoreError(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+    TextFile::write(path, lines(), m_encoding);
 }
 
 void IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)

@@ -6,6 +6,8 @@
 // surrounding quotes. Changing a key rewrites only that key's line: every other
 // section, key, comment and blank line stays as it was, and the file is written back
 // in the encoding it was read in through a safe save.
+#include "app/TextFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,7 @@
 
 class IniFile {
 public:
-    enum class Encoding { Gbk, Utf8Bom, Utf16LE, Utf16BE };
+    using Encoding = TextFile::Encoding;
 
     IniFile() = default;
 
@@ -46,6 +48,8 @@ public:
     void setInteger(const QString &section, const QString &key, int value);
     void setBool(const QString &section, const QString &key, bool value);
 
+    // The lines of the file as they will be written.
+    QStringList lines() const;
     // The whole text with CR LF line ends, encoded as read (GBK for a new file).
     QByteArray toBytes() const;
     // Writes the file through a safe save: the old file stays whole when anything

@@ -2,10 +2,9 @@
 
 #include "app/FormulaDatabase.h"
 #include "app/IniFile.h"
+#include "app/NumberText.h"
 
 #include <QDir>
-
-#include <cmath>
 
 const QStringList &DitchKinds()
 {
@@ -64,16 +63,6 @@ QStringList SplitDiameterList(const QString &text)
     return text.split(u'|');
 }
 
-bool TextToNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
 PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section)
 {
     PipeCatalogueEntry e;
@@ -82,7 +71,7 @@ PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &sect
     e.innerDiameters = SplitDiameterList(ini.readString(section, QStringLiteral("InnerDiamter")));
     e.prefix = ini.readString(section, QStringLiteral("Prefix"));
     double n = 0;
-    e.roughness = TextToNumber(ini.readString(section, QStringLiteral("CrudeRadio")), &n) ? n : 0;
+    e.roughness = NumberText::TryParse(ini.readString(section, QStringLiteral("CrudeRadio")), &n) ? n : 0;
     e.pipeType = ini.readString(section, QStringLiteral("PipeType"));
     return e;
 }

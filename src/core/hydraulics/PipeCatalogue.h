@@ -45,10 +45,6 @@ QString CustomPipesPath(const QString &programFolder);
 // empty list.
 QStringList SplitDiameterList(const QString &text);
 
-// A catalogue or input text read as a number ("." decimal point, surrounding blanks
-// allowed). Returns false for anything else, infinities and NaN included.
-bool TextToNumber(const QString &text, double *value);
-
 // The catalogue entry of a custom section (missing keys: empty texts, roughness 0).
 PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section);
 
