@@ -21,3 +21,4 @@ bool selectPlace(StormCalcCore &core, const QString &province, const QString &ci
 
 int runPlaces(StormCalcCore &core, const QStringList &args);
 int runFormulas(StormCalcCore &core, const QStringList &args);
+int runBook(StormCalcCore &core, const QStringList &args);
