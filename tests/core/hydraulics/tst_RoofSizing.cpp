@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "app/FormulaDatabase.h"
 #include "app/IniFile.h"
+#include "app/StormCalcCore.h"
+#include "formulas/CalcDriver.h"
 #include "app/NumberText.h"
 #include "hydraulics/RoofSizing.h"
 
@@ -101,6 +103,7 @@ class TestRoofSizing : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void singleHopper();
+    void bookThroughTheDriver();
     void severalHoppers();
     void outdoorPipe();
     void outdoorDitch_data();
@@ -150,6 +153,44 @@ void TestRoofSizing::singleHopper()
     const QString book2 = SizeRoofAndEstimate(CalcMode::RoofSingle, nominal, catalogue, eightPixels);
     QVERIFY(book2.contains("        按内径计算 = 否\r\n"));
     QVERIFY(book2.endsWith("[排出管计算(充满度1.0)]\r\n  最小管径 = dn160     排水能力 = 26.13(L/s)  流速 = 1.3(m/s)\r\n\r\n"));
+}
+
+void TestRoofSizing::bookThroughTheDriver()
+{
+    // The window's texts for mode 1 on a city whose formula gives q = 400 L/(s·ha): the
+    // driver reads them, computes q and the flows, and the sizing block follows its
+    // formula block.
+    StormCalcCore state;
+    QCOMPARE(state.db.open(TestSupport::buildDatabase(TestSupport::fixture("hydro/catalogue")),
+                           TestSupport::databaseKey()),
+             FormulaDatabase::OpenResult::Ok);
+    state.formulaList = state.db.cityFormulas("屋面", "测试");
+    CalcInputTexts in;
+    in.mode = 1;
+    in.repeatYear = "5";
+    in.stormTime = "5";
+    in.flowArea = "500";
+    in.runoffCoefficient = "1.00";
+    in.hengGuanPoDu = "10.0";
+    in.pipeNum = "1";
+    in.flowK = "1.0";
+    in.material = "塑料管";
+    in.calcByInner = true;
+    in.province = "测试";
+    in.city = "屋面";
+    QVERIFY(!ReadCalcInputs(state.AllData, in));
+    const PipeCatalogue catalogue(state.db, m_customPipes);
+    CalcRequest request;
+    request.mode = 1;
+    request.selectedFormula = 0;
+    request.sizeRoofAndEstimate = [&](QString &book) {
+        book += SizeRoofAndEstimate(CalcMode::RoofSingle, state.AllData, catalogue, eightPixels);
+    };
+    const CalcOutcome out = RunCalculation(state, request);
+    QVERIFY2(!out.error, qPrintable(out.error.value_or(QString())));
+    QVERIFY(out.bookShown);
+    QVERIFY(out.book.startsWith("计算过程：\r\n暴雨强度公式："));
+    QVERIFY(out.book.endsWith("\r\n" + kRoofInputs + kRoofFlows + kRiser + kDischarge));
 }
 
 void TestRoofSizing::severalHoppers()
