@@ -82,6 +82,8 @@ int main(int argc, char **argv)
     const std::map<QString, std::function<int(StormCalcCore &, const QStringList &)>> table = {
         {QStringLiteral("places"), runPlaces},
         {QStringLiteral("formulas"), runFormulas},
+        {QStringLiteral("q"), runQ},
+        {QStringLiteral("sweep"), runSweep},
     };
     const auto verb = table.find(args.first());
     if (verb == table.end())

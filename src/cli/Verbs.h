@@ -21,4 +21,11 @@ bool selectPlace(StormCalcCore &core, const QString &province, const QString &ci
 
 int runPlaces(StormCalcCore &core, const QStringList &args);
 int runFormulas(StormCalcCore &core, const QStringList &args);
+// q PROVINCE CITY P T [--formula N] [--main-formula]: q in L/(s·ha), mm/min and mm/h on
+// one line, then the calculation book up to its formula block.
+int runQ(StormCalcCore &core, const QStringList &args);
+// sweep: each failed evaluation of the test sweep, then "N evaluations, M errors".
+int runSweep(StormCalcCore &core, const QStringList &args);
+// book --mode 1|2|3 PROVINCE CITY [options]: the calculation book of the mode with its
+// sizing block.
 int runBook(StormCalcCore &core, const QStringList &args);
