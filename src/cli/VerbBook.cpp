@@ -51,6 +51,12 @@ QString withLf(QString text)
     return text;
 }
 
+int badArgument(const QString &why)
+{
+    Cli::err() << why << Qt::endl;
+    return Cli::usage(kUsage);
+}
+
 } // namespace
 
 int runBook(StormCalcCore &core, const QStringList &args)
@@ -82,7 +88,7 @@ int runBook(StormCalcCore &core, const QStringList &args)
             else
                 values[a] = args.at(i);
         } else if (a.startsWith(QStringLiteral("--"))) {
-            return Cli::usage(kUsage);
+            return badArgument(QStringLiteral("未知的选项：%1").arg(a));
         } else {
             positional << a;
         }
@@ -96,7 +102,7 @@ int runBook(StormCalcCore &core, const QStringList &args)
         bool ok = false;
         formulaNumber = formulaText.toInt(&ok);
         if (!ok || formulaNumber < 1)
-            return Cli::usage(kUsage);
+            return badArgument(QStringLiteral("--formula 需要公式的序号 (1, 2, …)"));
     }
 
     const QString province = positional.at(0), city = positional.at(1);
@@ -104,7 +110,9 @@ int runBook(StormCalcCore &core, const QStringList &args)
         return 1;
     CityFormulaView view = LoadCityFormulas(core, province, city, mainFormula);
     if (view.uncheckMainOption) {
-        Cli::err() << QString(view.warning).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << Qt::endl;
+        // As the window does: the option is switched off, the list built again, and the
+        // warning shown.
+        Cli::err() << view.warning << Qt::endl;
         mainFormula = false;
         view = LoadCityFormulas(core, province, city, false);
     }
@@ -112,8 +120,11 @@ int runBook(StormCalcCore &core, const QStringList &args)
         return Cli::fail(view.message);
     int selectedItem = view.selectedIndex;
     if (formulaNumber > 0) {
+        if (!view.pickerEnabled)
+            return badArgument(QStringLiteral("%1-%2 按P-t自动选择公式，--formula 只能与 --main-formula 一起使用")
+                                   .arg(province, city));
         if (formulaNumber > view.items.size())
-            return Cli::fail(QStringLiteral("%1-%2没有第%3个公式").arg(province, city).arg(formulaNumber));
+            return badArgument(QStringLiteral("%1-%2 只有%3个公式").arg(province, city).arg(view.items.size()));
         selectedItem = formulaNumber - 1;
     }
 
@@ -167,11 +178,23 @@ int runBook(StormCalcCore &core, const QStringList &args)
         book += WriteLookupFlowBlock(core.AllData, q, FixedColumnWidth);
     };
     const CalcOutcome outcome = RunCalculation(core, request);
-    if (outcome.bookShown)
-        Cli::out() << withLf(outcome.book);
-    if (outcome.error)
+    if (outcome.error) {
+        Cli::out() << withLf(outcome.book); // the book as far as it got, as the window shows it
         return Cli::fail(*outcome.error);
-    if (!outcome.computed)
-        return Cli::fail(QStringLiteral("%1-%2没有算出暴雨强度").arg(core.CurrentProvince, core.CurrentCity));
+    }
+    if (!outcome.computed) {
+        // Nothing to compute: say why, as the formula area or the book says it.
+        QString why = outcome.area.panelCaption;
+        if (why.isEmpty()) {
+            const QStringList lines = withLf(outcome.book).split(u'\n', Qt::SkipEmptyParts);
+            if (lines.size() > 1)
+                why = lines.last();
+        }
+        if (why.isEmpty())
+            why = view.items.isEmpty() ? QStringLiteral("%1-%2 没有暴雨强度公式").arg(province, city)
+                                       : QStringLiteral("%1-%2 没有计算暴雨强度").arg(province, city);
+        return Cli::fail(why);
+    }
+    Cli::out() << withLf(outcome.book);
     return 0;
 }
