@@ -26,3 +26,6 @@ int runFormulas(StormCalcCore &core, const QStringList &args);
 int runQ(StormCalcCore &core, const QStringList &args);
 // sweep: each failed evaluation of the test sweep, then "N evaluations, M errors".
 int runSweep(StormCalcCore &core, const QStringList &args);
+// book --mode 1|2|3 PROVINCE CITY [options]: the calculation book of the mode with its
+// sizing block.
+int runBook(StormCalcCore &core, const QStringList &args);

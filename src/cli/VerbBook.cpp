@@ -1,0 +1,200 @@
+// book: the calculation book of the roof and outdoor-estimate modes for one place, with
+// the inputs the window would show for the mode unless an option gives another value.
+#include "Verbs.h"
+
+#include "formulas/CalcDriver.h"
+#include "formulas/CityFormulaList.h"
+#include "hydraulics/PipeCatalogue.h"
+#include "hydraulics/RoofSizing.h"
+
+#include <map>
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "book --mode 1|2|3 PROVINCE CITY [--P x] [--t x] [--F x] [--psi x] [--slope x] [--n x] [--k x] "
+    "[--hang-slope x] [--material NAME] [--inner|--no-inner] [--width x] [--roughness x] [--side-slope x] "
+    "[--formula N] [--main-formula]");
+
+// The texts of the input panel right after the mode was chosen (the catchment area and
+// the ditch inputs keep the window's initial texts).
+CalcInputTexts modeDefaults(int mode)
+{
+    CalcInputTexts in;
+    in.mode = mode;
+    const bool roof = mode <= 2;
+    in.repeatYear = roof ? QStringLiteral("5") : QStringLiteral("3");
+    in.stormTime = roof ? QStringLiteral("5") : QStringLiteral("20");
+    in.flowArea = QStringLiteral("500");
+    in.runoffCoefficient = roof ? QStringLiteral("1.00") : QStringLiteral("0.65");
+    in.hengGuanPoDu = roof ? QStringLiteral("10.0") : QStringLiteral("5.0");
+    in.pipeNum = QStringLiteral("1");
+    in.xuanDiaoGuanPoDu = mode == 2 ? QStringLiteral("10.0") : QStringLiteral("10");
+    in.flowK = roof ? QStringLiteral("1.0") : QStringLiteral("1");
+    in.gouKuan = QStringLiteral("0.40");
+    in.gouCuCaoXiShu = QStringLiteral("0.013");
+    in.bianPoXiShu = QStringLiteral("2.0");
+    in.calcByInner = true; // checked unless the settings say otherwise
+    return in;
+}
+
+QString slopeCaption(int mode, const QString &material)
+{
+    if (mode <= 2)
+        return QStringLiteral("排出管坡度(‰)：");
+    return IsDitch(material) ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("坡度(‰)：");
+}
+
+QString withLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+int badArgument(const QString &why)
+{
+    Cli::err() << why << Qt::endl;
+    return Cli::usage(kUsage);
+}
+
+} // namespace
+
+int runBook(StormCalcCore &core, const QStringList &args)
+{
+    // Options with a value, each bound to its input text.
+    int mode = 0;
+    QString modeText, material, formulaText;
+    bool materialGiven = false, mainFormula = false;
+    std::optional<bool> inner;
+    std::map<QString, QString> values;
+    const QStringList valued{"--P", "--t", "--F", "--psi", "--slope", "--n", "--k", "--hang-slope",
+                             "--width", "--roughness", "--side-slope"};
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == u"--inner" || a == u"--no-inner") {
+            inner = a == u"--inner";
+        } else if (a == u"--main-formula") {
+            mainFormula = true;
+        } else if (a == u"--mode" || a == u"--material" || a == u"--formula" || valued.contains(a)) {
+            if (++i >= args.size())
+                return Cli::usage(kUsage);
+            if (a == u"--mode")
+                modeText = args.at(i);
+            else if (a == u"--material")
+                material = args.at(i), materialGiven = true;
+            else if (a == u"--formula")
+                formulaText = args.at(i);
+            else
+                values[a] = args.at(i);
+        } else if (a.startsWith(QStringLiteral("--"))) {
+            return badArgument(QStringLiteral("未知的选项：%1").arg(a));
+        } else {
+            positional << a;
+        }
+    }
+    if (modeText == u"1" || modeText == u"2" || modeText == u"3")
+        mode = modeText.toInt();
+    if (mode == 0 || positional.size() != 2)
+        return Cli::usage(kUsage);
+    int formulaNumber = 0; // the N-th item of the formula picker, from 1
+    if (!formulaText.isEmpty()) {
+        bool ok = false;
+        formulaNumber = formulaText.toInt(&ok);
+        if (!ok || formulaNumber < 1)
+            return badArgument(QStringLiteral("--formula 需要公式的序号 (1, 2, …)"));
+    }
+
+    const QString province = positional.at(0), city = positional.at(1);
+    if (!Cli::selectPlace(core, province, city))
+        return 1;
+    CityFormulaView view = LoadCityFormulas(core, province, city, mainFormula);
+    if (view.uncheckMainOption) {
+        // As the window does: the option is switched off, the list built again, and the
+        // warning shown.
+        Cli::err() << view.warning << Qt::endl;
+        mainFormula = false;
+        view = LoadCityFormulas(core, province, city, false);
+    }
+    if (!view.message.isEmpty())
+        return Cli::fail(view.message);
+    int selectedItem = view.selectedIndex;
+    if (formulaNumber > 0) {
+        if (!view.pickerEnabled)
+            return badArgument(QStringLiteral("%1-%2 按P-t自动选择公式，--formula 只能与 --main-formula 一起使用")
+                                   .arg(province, city));
+        if (formulaNumber > view.items.size())
+            return badArgument(QStringLiteral("%1-%2 只有%3个公式").arg(province, city).arg(view.items.size()));
+        selectedItem = formulaNumber - 1;
+    }
+
+    // The material list of the mode and its selection.
+    const PipeCatalogue catalogue(core.db, CustomPipesPath(core.ProgramFolder));
+    const QStringList materials = catalogue.Materials(mode == 3);
+    if (materialGiven) {
+        if (!materials.contains(material))
+            return Cli::fail(QStringLiteral("没有这个管道材质：%1").arg(material));
+    } else {
+        material = materials.value(mode <= 2 ? 3 : 7);
+    }
+
+    CalcInputTexts in = modeDefaults(mode);
+    const auto take = [&](const char *option, QString &text) {
+        const auto it = values.find(QString::fromLatin1(option));
+        if (it != values.end())
+            text = it->second;
+    };
+    take("--P", in.repeatYear);
+    take("--t", in.stormTime);
+    take("--F", in.flowArea);
+    take("--psi", in.runoffCoefficient);
+    take("--slope", in.hengGuanPoDu);
+    take("--n", in.pipeNum);
+    take("--k", in.flowK);
+    take("--hang-slope", in.xuanDiaoGuanPoDu);
+    take("--width", in.gouKuan);
+    take("--roughness", in.gouCuCaoXiShu);
+    take("--side-slope", in.bianPoXiShu);
+    if (inner)
+        in.calcByInner = *inner;
+    in.material = material;
+    in.hengGuanPoDuCaption = slopeCaption(mode, material);
+    in.province = core.CurrentProvince;
+    in.city = core.CurrentCity;
+
+    if (const std::optional<CalcInputError> bad = ReadCalcInputs(core.AllData, in))
+        return Cli::fail(bad->label + QStringLiteral("数值有误，请检查！"));
+
+    CalcRequest request;
+    request.mode = mode;
+    request.mainFormulaFirst = mainFormula;
+    request.selectedFormula = selectedItem >= 0 && selectedItem < view.items.size()
+        ? view.items.at(selectedItem).formulaIndex
+        : -1;
+    request.sizeRoofAndEstimate = [&](QString &book) {
+        book += SizeRoofAndEstimate(CalcMode(mode), core.AllData, catalogue, FixedColumnWidth);
+    };
+    request.writeLookupFlowBlock = [&](double q, QString &book) {
+        book += WriteLookupFlowBlock(core.AllData, q, FixedColumnWidth);
+    };
+    const CalcOutcome outcome = RunCalculation(core, request);
+    if (outcome.error) {
+        Cli::out() << withLf(outcome.book); // the book as far as it got, as the window shows it
+        return Cli::fail(*outcome.error);
+    }
+    if (!outcome.computed) {
+        // Nothing to compute: say why, as the formula area or the book says it.
+        QString why = outcome.area.panelCaption;
+        if (why.isEmpty()) {
+            const QStringList lines = withLf(outcome.book).split(u'\n', Qt::SkipEmptyParts);
+            if (lines.size() > 1)
+                why = lines.last();
+        }
+        if (why.isEmpty())
+            why = view.items.isEmpty() ? QStringLiteral("%1-%2 没有暴雨强度公式").arg(province, city)
+                                       : QStringLiteral("%1-%2 没有计算暴雨强度").arg(province, city);
+        return Cli::fail(why);
+    }
+    Cli::out() << withLf(outcome.book);
+    return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The per-user settings file "options.ini": two display options ("OPTIONS") and the
+// inputs of the previous run ("LASTDATA"). Values are read and written one key at a
+// time, so other sections and keys of the file stay as they are; saving goes through a
+// safe save. The window applies what LoadSettings returns with the helpers below.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+struct StoredSettings {
+    // OPTIONS
+    bool showAreaDefine = true;       // "显示适用范围图示"
+    bool scrollCalcBookToEnd = false; // "计算书滚动至末尾"
+
+    // LASTDATA
+    int calcMode = 1;                 // "计算类型序号": 1–4; anything else changes nothing
+    bool showMainFormulaOnly = false; // "只显示总公式"
+    bool calcByInner = true;          // "按内径计算"
+    // Texts of the input fields; empty when the stored text is blank (the field then
+    // keeps its text). A text that is not blank is kept exactly, blanks included.
+    QString repeatYear;               // "重现期"
+    QString stormTime;                // "降雨历时"
+    QString flowK;                    // "流量校正系数"
+    QString flowArea;                 // "汇水面积"
+    QString runoffCoefficient;        // "综合径流系数"
+    QString hengGuanPoDu;             // "横管坡度"
+    QString xuanDiaoGuanPoDu;         // "悬吊管坡度"
+    QString pipeNum;                  // "管道数量"
+    QString gouKuan = QStringLiteral("0.40");        // "明沟宽"
+    QString gouCuCaoXiShu = QStringLiteral("0.013"); // "明沟粗糙系数"
+    int pipeIndex = -1;               // "管材序号": −1 leaves the material as it is
+    QString province;                 // "省": blank selects the first province
+    QString city;                     // "市": blank selects the first city
+    int formulaIndex = 0;             // "公式编号"
+};
+
+// Blank: empty after removing leading and trailing blanks and control characters.
+bool IsBlankText(const QString &text);
+
+// Reads path; a missing file or missing keys give the defaults above. Throws CoreError
+// when the file exists but cannot be read.
+StoredSettings LoadSettings(const QString &path);
+
+// Writes every value into path (created when missing) in one safe save; other sections
+// and keys stay. A calcMode outside 1–4 (no mode checked) is not written. Throws
+// CoreError when the file cannot be written; the old file then stays whole.
+void SaveSettings(const QString &path, const StoredSettings &settings);
+
+// --- Applying the stored values ------------------------------------------------------
+
+// The mode to apply, or nullopt for a stored number outside 1–4.
+std::optional<int> CalcModeToApply(int stored);
+
+// The index of the item that equals stored exactly, or −1 when stored is blank or no
+// item equals it.
+int StoredItemIndex(const QStringList &items, const QString &stored);
+
+// The material index to select, or nullopt to keep the selection the mode made: for
+// −1, and for an index that the list no longer has (the custom pipes may have changed
+// since), so that a stale index never leaves the calculation without a material.
+std::optional<int> PipeIndexToSelect(int stored, int count);
+
+// The formula index to select: stored when the list has it, else −1 (no selection).
+int FormulaIndexToSelect(int stored, int count);
+
+// How the place pickers end up after restoring. A picker whose index is −1 is left as
+// the change of the picker above left it (its first entry); formulaIndex is set only
+// when the stored province and city were both found.
+struct PlaceRestore {
+    int provinceIndex = -1;
+    int cityIndex = -1;
+    std::optional<int> formulaIndex;
+};
+
+// The province is looked up in provinces; when found, its cities come from citiesOf
+// and the city is looked up there; when that is found too, formulaCount gives the
+// length of the city's formula list for the stored formula index.
+PlaceRestore ResolveStoredPlace(const StoredSettings &settings, const QStringList &provinces,
+                                const std::function<QStringList(const QString &province)> &citiesOf,
+                                const std::function<int(const QString &province, const QString &city)> &formulaCount);

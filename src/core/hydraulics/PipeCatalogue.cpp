@@ -1,0 +1,118 @@
+#include "hydraulics/PipeCatalogue.h"
+
+#include "app/FormulaDatabase.h"
+#include "app/IniFile.h"
+#include "app/NumberText.h"
+
+#include <QDir>
+
+const QStringList &DitchKinds()
+{
+    static const QStringList kinds{QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"),
+                                   QStringLiteral("矩形暗沟"), QStringLiteral("梯形暗沟")};
+    return kinds;
+}
+
+bool IsDitch(const QString &name)
+{
+    for (const QString &kind : DitchKinds()) {
+        if (name.contains(kind))
+            return true;
+    }
+    return false;
+}
+
+bool IsTrapezoidDitch(const QString &name) { return IsDitch(name) && name.contains(QStringLiteral("梯形")); }
+bool IsRectangularDitch(const QString &name) { return IsDitch(name) && name.contains(QStringLiteral("矩形")); }
+bool IsOpenDitch(const QString &name) { return IsDitch(name) && name.contains(QStringLiteral("明沟")); }
+
+void SetDitchItems(QStringList &list, bool remove)
+{
+    const QStringList &kinds = DitchKinds();
+    const QString last = list.isEmpty() ? QString() : list.last();
+    const bool endsWithKinds = last.compare(kinds.last(), Qt::CaseInsensitive) == 0;
+    if (remove) {
+        if (endsWithKinds) {
+            for (qsizetype i = 0; i < kinds.size() && !list.isEmpty(); ++i)
+                list.removeLast();
+        }
+    } else if (!endsWithKinds) {
+        list += kinds;
+    }
+}
+
+void MergeCustomPipeNames(QStringList &list, const QStringList &sections)
+{
+    for (qsizetype i = sections.size() - 1; i >= 0; --i) {
+        if (!list.contains(sections[i], Qt::CaseInsensitive))
+            list << sections[i];
+    }
+}
+
+QString CustomPipesFileName() { return QStringLiteral("自定义管道.ini"); }
+
+QString CustomPipesPath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(CustomPipesFileName());
+}
+
+QStringList SplitDiameterList(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return text.split(u'|');
+}
+
+PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section)
+{
+    PipeCatalogueEntry e;
+    e.name = section;
+    e.diameters = SplitDiameterList(ini.readString(section, QStringLiteral("Diamter")));
+    e.innerDiameters = SplitDiameterList(ini.readString(section, QStringLiteral("InnerDiamter")));
+    e.prefix = ini.readString(section, QStringLiteral("Prefix"));
+    double n = 0;
+    e.roughness = NumberText::TryParse(ini.readString(section, QStringLiteral("CrudeRadio")), &n) ? n : 0;
+    e.pipeType = ini.readString(section, QStringLiteral("PipeType"));
+    return e;
+}
+
+PipeCatalogue::PipeCatalogue(FormulaDatabase &db, const QString &customPipesPath)
+    : m_db(&db), m_customPath(customPipesPath)
+{
+}
+
+QStringList PipeCatalogue::LoadPipeMaterials() const
+{
+    QStringList names;
+    for (const PipeRow &row : m_db->pipes())
+        names << row.PipeName;
+    const IniFile ini = IniFile::load(m_customPath);
+    if (ini.exists())
+        MergeCustomPipeNames(names, ini.sections());
+    return names;
+}
+
+QStringList PipeCatalogue::Materials(bool outdoor) const
+{
+    QStringList names = LoadPipeMaterials();
+    if (outdoor)
+        SetDitchItems(names, false);
+    return names;
+}
+
+PipeCatalogueEntry PipeCatalogue::ReadPipeEntry(const QString &name) const
+{
+    const IniFile ini = IniFile::load(m_customPath);
+    if (ini.exists() && ini.sections().contains(name))
+        return ReadCustomPipeSection(ini, name);
+    PipeCatalogueEntry e;
+    e.name = name;
+    if (const std::optional<PipeRow> row = m_db->pipe(name)) {
+        e.diameters = SplitDiameterList(row->Diamter);
+        e.innerDiameters = SplitDiameterList(row->InnerDiamter);
+        e.prefix = row->Prefix;
+        e.roughness = row->CrudeRadio;
+        e.pipeType = row->PipeType;
+    }
+    return e;
+}

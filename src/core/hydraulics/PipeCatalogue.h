@@ -1,0 +1,74 @@
+#pragma once
+// The pipe catalogue: the material list (database pipes, then the materials of the
+// custom pipes file, then the four ditch kinds in the outdoor modes), the catalogue
+// data of one material (custom section first, else the database row), and the name
+// tests that tell ditch kinds apart.
+#include <QString>
+#include <QStringList>
+
+class FormulaDatabase;
+class IniFile;
+
+// One pipe material. The two diameter lists are kept as texts (split on "|", empty
+// items kept) and read as numbers when a sizing uses them.
+struct PipeCatalogueEntry {
+    QString name;
+    QStringList diameters;      // nominal diameters in mm, stored order
+    QStringList innerDiameters; // calculation diameters in mm, same positions
+    QString prefix;             // shown before a diameter, e.g. "dn"
+    double roughness = 0;       // Manning n
+    QString pipeType;           // "塑料管", "铸铁管" or "钢管"
+};
+
+// "矩形明沟", "梯形明沟", "矩形暗沟", "梯形暗沟".
+const QStringList &DitchKinds();
+
+bool IsDitch(const QString &name);            // contains one of the four kinds
+bool IsTrapezoidDitch(const QString &name);   // a ditch named "梯形…"
+bool IsRectangularDitch(const QString &name); // a ditch named "矩形…"
+bool IsOpenDitch(const QString &name);        // a ditch named "…明沟"; else covered
+
+// Appends the four ditch kinds to list unless it already ends with "梯形暗沟"
+// (remove = false), or removes the last four items when it ends with it (remove =
+// true). The comparison ignores letter case.
+void SetDitchItems(QStringList &list, bool remove);
+
+// Appends to list, walking sections from the last to the first, every name the list
+// does not hold yet (compared without regard to letter case).
+void MergeCustomPipeNames(QStringList &list, const QStringList &sections);
+
+// "自定义管道.ini" and its place in the program folder.
+QString CustomPipesFileName();
+QString CustomPipesPath(const QString &programFolder);
+
+// Splits a stored diameter list on every "|", keeping empty items. An empty text is an
+// empty list.
+QStringList SplitDiameterList(const QString &text);
+
+// The catalogue entry of a custom section (missing keys: empty texts, roughness 0).
+PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section);
+
+// The catalogue over the database table and the custom pipes file. The file is read
+// anew by every call, so a change saved by the pipe editor counts at the next one.
+class PipeCatalogue {
+public:
+    PipeCatalogue(FormulaDatabase &db, const QString &customPipesPath);
+
+    const QString &customPipesPath() const { return m_customPath; }
+    FormulaDatabase &database() const { return *m_db; }
+
+    // The database materials in stored order, then the custom materials not yet
+    // listed (last section first). No ditch kinds.
+    QStringList LoadPipeMaterials() const;
+    // The material list of a calculation mode: with the ditch kinds at the end in the
+    // outdoor modes.
+    QStringList Materials(bool outdoor) const;
+
+    // The catalogue data of name: its custom section when the file has a section of
+    // exactly that name, else its database row, else an empty entry (name only).
+    PipeCatalogueEntry ReadPipeEntry(const QString &name) const;
+
+private:
+    FormulaDatabase *m_db;
+    QString m_customPath;
+};
