@@ -216,6 +216,25 @@ private Q_SLOTS:
         province->hidePopup();
     }
 
+    void typingGoesOnWhileTheListIsOpen()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        w->activateWindow();
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        province->setFocus();
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), QStringLiteral("c"));
+        QVERIFY(QTest::qWaitFor([&] { return province->typedListVisible(); }, 2000));
+        // The next key goes through the application, as a real key press does, while the
+        // list is open: it must reach the edit.
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_Q, Qt::NoModifier);
+        QCOMPARE(province->currentText(), QStringLiteral("cq"));
+        QCOMPARE(province->itemText(0), QStringLiteral("重庆"));
+    }
+
     void clearingTheTypedTextListsEveryName()
     {
         auto w = start();
@@ -376,6 +395,148 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("125.5"));
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("125."));
+    }
+
+    void editChangeRecalculates()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *memo = child<QPlainTextEdit>(*w, "Memo_Result");
+        QVERIFY(memo->toPlainText().startsWith(QStringLiteral("计算过程：")));
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("[立管计算]")));
+        const QString left = child<QLabel>(*w, "LabelFormulaLeft")->text();
+        QVERIFY2(left == QStringLiteral("q=") || left == QStringLiteral("i="), qPrintable(left));
+        QVERIFY(child<QLabel>(*w, "LabelFormulaRight")->text().startsWith(u'('));
+
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        p->setFocus();
+        p->selectAll();
+        QTest::keyClicks(p, QStringLiteral("10"));
+        QVERIFY2(memo->toPlainText().contains(QStringLiteral("重现期 P = 10年")), qPrintable(memo->toPlainText()));
+
+        // A bad value: the balloon names the field and the book stays empty.
+        p->selectAll();
+        QTest::keyClicks(p, QStringLiteral("0"));
+        QVERIFY(memo->toPlainText().isEmpty());
+        QVERIFY(w->balloon()->isVisible());
+        QCOMPARE(w->balloon()->text(), QStringLiteral("出错：[重现期P]数值有误，请检查！"));
+        QCOMPARE(w->balloon()->target(), p);
+        QTest::mouseClick(p, Qt::LeftButton);
+        QVERIFY(!w->balloon()->isVisible());
+        QVERIFY(messages.isEmpty());
+
+        // The duration's label follows the caption of its label button.
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton4"), Qt::LeftButton);
+        auto *t = child<QLineEdit>(*w, "EditStormTime");
+        t->setFocus();
+        t->selectAll();
+        QTest::keyClick(t, Qt::Key_Period);
+        QCOMPARE(w->balloon()->text(), QStringLiteral("出错：[地面集水t1(分钟)]数值有误，请检查！"));
+    }
+
+    void materialAndOptionChangesRecalculate()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *memo = child<QPlainTextEdit>(*w, "Memo_Result");
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+        auto *pipe = child<QComboBox>(*w, "cbb_Pipe");
+        const int ditch = pipe->findText(QStringLiteral("矩形明沟"));
+        pipe->setCurrentIndex(ditch);
+        Q_EMIT pipe->activated(ditch);
+        QVERIFY2(memo->toPlainText().contains(QStringLiteral("[明沟计算]")), qPrintable(memo->toPlainText()));
+
+        pipe->setCurrentIndex(0);
+        Q_EMIT pipe->activated(0);
+        const bool inner = child<QCheckBox>(*w, "chk_CalcByInner")->isChecked();
+        QTest::mouseClick(child<QCheckBox>(*w, "chk_CalcByInner"), Qt::LeftButton);
+        QVERIFY(memo->toPlainText().contains(inner ? QStringLiteral("按内径计算 = 否") : QStringLiteral("按内径计算 = 是")));
+    }
+
+    void mainFormulaOptionOnAnAutomaticCity()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+        const int guangdong = province->findText(QStringLiteral("广东"));
+        QVERIFY(guangdong >= 0);
+        province->setCurrentIndex(guangdong);
+        Q_EMIT province->activated(guangdong);
+        const int conghua = city->findText(QStringLiteral("从化"));
+        QVERIFY(conghua >= 0);
+        city->setCurrentIndex(conghua);
+        Q_EMIT city->activated(conghua);
+
+        // Chosen by P and t: the picker is off and ends with the placeholder.
+        QVERIFY(!formula->isEnabled());
+        QVERIFY(child<QLabel>(*w, "Label_Notice")->text().endsWith(QStringLiteral(" [按P-t自动选择]")));
+        QVERIFY(!child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().isEmpty());
+
+        auto *option = child<QCheckBox>(*w, "chk_ShowMainFOnly");
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(!option->isChecked());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().caption, QStringLiteral("注意"));
+        QCOMPARE(messages.first().text, QStringLiteral("广东-从化 不包含总公式!\r\n总公式优先选项已取消！"));
+        QVERIFY(!formula->isEnabled());
+    }
+
+    void settingsComeBackAtTheNextStart()
+    {
+        const QString folder = TestSupport::tempDir();
+        QString city;
+        {
+            auto w = start(TestSupport::shippedDatabase(), folder);
+            QVERIFY(waitReady(*w));
+            // First start: the defaults of a new user.
+            QVERIFY(child<QCheckBox>(*w, "chk_CalcByInner")->isChecked());
+            QVERIFY(!child<QCheckBox>(*w, "chk_ShowMainFOnly")->isChecked());
+            QCOMPARE(w->calcMode(), 1);
+
+            QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+            auto *province = child<TPlacePicker>(*w, "cbb_Province");
+            const int chongqing = province->findText(QStringLiteral("重庆"));
+            province->setCurrentIndex(chongqing);
+            Q_EMIT province->activated(chongqing);
+            auto *cities = child<TPlacePicker>(*w, "cbb_City");
+            QVERIFY(cities->count() > 2);
+            cities->setCurrentIndex(2);
+            Q_EMIT cities->activated(2);
+            city = cities->currentText();
+            auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+            p->selectAll();
+            QTest::keyClicks(p, QStringLiteral("7"));
+            auto *area = child<QLineEdit>(*w, "EditFlowArea");
+            area->selectAll();
+            QTest::keyClicks(area, QStringLiteral("1234"));
+        }
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("options.ini"))));
+
+        auto w = start(TestSupport::shippedDatabase(), folder);
+        QVERIFY(waitReady(*w));
+        QCOMPARE(w->calcMode(), 3);
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->currentText(), QStringLiteral("重庆"));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->currentText(), city);
+        QCOMPARE(child<QLineEdit>(*w, "EditRepeatYear")->text(), QStringLiteral("7"));
+        QCOMPARE(child<QLineEdit>(*w, "EditFlowArea")->text(), QStringLiteral("1234"));
+        QCOMPARE(child<QComboBox>(*w, "cbb_Pipe")->currentIndex(), 7);
+        QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().contains(QStringLiteral("重现期 P = 7年")));
+    }
+
+    void formulaPictureTakesTheChosenFileType()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        const QDir dir(TestSupport::tempDir());
+        const QString written = w->SaveFormulaPicture(dir.filePath(QStringLiteral("formula.bmp")), 3);
+        QCOMPARE(written, dir.filePath(QStringLiteral("formula.png")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("formula.bmp"))));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("\x89PNG"));
+        QVERIFY(w->SaveFormulaPicture(QStringLiteral("  "), 1).isEmpty());
     }
 
     void labelOpensItsExplanation_data()

@@ -4,11 +4,15 @@
 #include "app/CoreError.h"
 #include "app/FormulaDatabase.h"
 #include "app/Paths.h"
+#include "app/Settings.h"
+#include "formulas/CalcDriver.h"
+#include "formulas/Sweep.h"
+#include "hydraulics/PipeCatalogue.h"
+#include "hydraulics/RoofSizing.h"
 #include "formulas/PlaceLists.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
 #include "gui/app/MessageBoxes.h"
-#include "gui/app/PendingHydraulics.h"
 #include "gui/formulas/FormulaPicture.h"
 #include "gui/hydraulics/TFormMyHint.h"
 
@@ -22,6 +26,7 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -139,8 +144,8 @@ void TFormStormCalc::DeferredStartup()
     ui->cbb_City->setEnabled(true);
     try {
         LoadSettings();
-    } catch (const CoreError &e) {
-        Q_UNUSED(e)
+    } catch (const CoreError &) {
+        // Restoring ends at the failing step; the inputs restored so far stay.
     } catch (const std::exception &) {
     }
     StartupLoading = false;
@@ -195,8 +200,14 @@ void TFormStormCalc::FormDestroy()
 {
     if (m_core.db.isOpen())
         m_core.db.close();
-    if (!m_startupFatal && m_startupFinished)
-        SaveSettings();
+    if (!m_startupFatal && m_startupFinished) {
+        try {
+            SaveSettings();
+        } catch (const CoreError &e) {
+            // The window is going away: there is no one left to tell but the log.
+            qWarning("%s", qPrintable(e.message()));
+        }
+    }
     if (!m_core.DatabaseTempPath.isEmpty())
         QFile::remove(m_core.DatabaseTempPath);
 }
@@ -445,6 +456,56 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 // ---------------------------------------------------------------------------------
 // Calculation
 
+// The texts of the input panel as the calculation reads them.
+CalcInputTexts TFormStormCalc::ReadInputTexts() const
+{
+    CalcInputTexts in;
+    in.mode = calcMode();
+    in.repeatYear = ui->EditRepeatYear->text();
+    in.stormTime = ui->EditStormTime->text();
+    in.flowArea = ui->EditFlowArea->text();
+    in.runoffCoefficient = ui->EditRunoffCoefficient->text();
+    in.hengGuanPoDu = ui->EditHengGuanPoDu->text();
+    in.pipeNum = ui->EditPipeNum->text();
+    in.xuanDiaoGuanPoDu = ui->EditXuanDiaoGuanPoDu->text();
+    in.flowK = ui->EditFlowK->text();
+    in.gouKuan = ui->EditGouKuan->text();
+    in.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
+    in.bianPoXiShu = ui->EditBianPoXiShu->text();
+    in.stormTimeCaption = ui->btn_StormTime->text();
+    in.hengGuanPoDuCaption = ui->btn_HengGuanPoDu->text();
+    in.material = ui->cbb_Pipe->currentIndex() >= 0 ? ui->cbb_Pipe->currentText() : QString();
+    in.calcByInner = ui->chk_CalcByInner->isChecked();
+    in.province = ui->cbb_Province->currentIndex() >= 0 ? ui->cbb_Province->currentText() : QString();
+    in.city = ui->cbb_City->currentIndex() >= 0 ? ui->cbb_City->currentText() : QString();
+    return in;
+}
+
+QLineEdit *TFormStormCalc::editOf(CalcInputField field) const
+{
+    switch (field) {
+    case CalcInputField::StormTime: return ui->EditStormTime;
+    case CalcInputField::HengGuanPoDu: return ui->EditHengGuanPoDu;
+    case CalcInputField::RepeatYear: return ui->EditRepeatYear;
+    case CalcInputField::FlowArea: return ui->EditFlowArea;
+    case CalcInputField::RunoffCoefficient: return ui->EditRunoffCoefficient;
+    case CalcInputField::PipeNum: return ui->EditPipeNum;
+    case CalcInputField::XuanDiaoGuanPoDu: return ui->EditXuanDiaoGuanPoDu;
+    case CalcInputField::FlowK: return ui->EditFlowK;
+    case CalcInputField::GouKuan: return ui->EditGouKuan;
+    case CalcInputField::GouCuCaoXiShu: return ui->EditGouCuCaoXiShu;
+    case CalcInputField::BianPoXiShu: return ui->EditBianPoXiShu;
+    }
+    return ui->EditRepeatYear;
+}
+
+// Widths of book texts in the window's font, for the aligned result lines.
+int TFormStormCalc::BookTextWidth(const QString &text) const
+{
+    static const QFontMetrics metrics(AppLook::uiFontPixels(12));
+    return metrics.horizontalAdvance(text);
+}
+
 void TFormStormCalc::MyCalcFuncMain()
 {
     m_balloon->hideHint();
@@ -455,10 +516,78 @@ void TFormStormCalc::MyCalcFuncMain()
     SetFormulaPanelCaption(QString());
     if (StartupLoading)
         return;
+
+    TAllData &d = m_core.AllData;
+    if (const std::optional<CalcInputError> error = ReadCalcInputs(d, ReadInputTexts())) {
+        // A P picked from the list of periods is shown where the edit would be.
+        QWidget *edit = editOf(error->field);
+        if (edit == ui->EditRepeatYear && ui->ComboBoxRepeatYear->isVisible())
+            edit = ui->ComboBoxRepeatYear;
+        edit->setFocus();
+        m_balloon->showOver(edit, error->text(), 5000);
+        return;
+    }
+
+    const int mode = calcMode();
+    QComboBox *picker = ui->ComboBoxFormulaInCity;
+    CalcRequest request;
+    request.mode = mode;
+    request.selectedFormula = picker->currentIndex() >= 0 ? picker->currentData().toInt() : -1;
+    request.mainFormulaFirst = ui->chk_ShowMainFOnly->isChecked();
+    const TextWidth measure = [this](const QString &text) { return BookTextWidth(text); };
+    if (mode >= 1 && mode <= 3) {
+        request.sizeRoofAndEstimate = [this, mode, measure](QString &book) {
+            const PipeCatalogue catalogue(m_core.db, CustomPipesPath(m_core.ProgramFolder));
+            book += SizeRoofAndEstimate(CalcMode(mode), m_core.AllData, catalogue, measure);
+        };
+    }
+    request.writeLookupFlowBlock = [this, measure](double q, QString &book) {
+        book += WriteLookupFlowBlock(m_core.AllData, q, measure);
+    };
+    const CalcOutcome outcome = RunCalculation(m_core, request);
+    m_lastProvince = d.Province;
+    m_lastCity = d.City;
+
+    // The formula area as the run left it.
+    const FormulaAreaState &area = outcome.area;
+    if (area.texts)
+        ShowFormulaTexts(area.texts->left, area.texts->top, area.texts->bottom1, area.texts->bottom2,
+                         area.texts->right);
+    if (!area.placeholderText.isNull() && picker->count() > 0) {
+        const QSignalBlocker block(picker);
+        picker->setItemText(picker->count() - 1, area.placeholderText);
+    }
+    if (area.selectedItem >= 0 && area.selectedItem < picker->count()) {
+        const QSignalBlocker block(picker);
+        picker->setCurrentIndex(area.selectedItem);
+    }
+    ui->LabelFormulaLeft->setVisible(area.labelsVisible);
+    ui->LabelFormulaRight->setVisible(area.labelsVisible);
+    ui->PanelMid->setVisible(area.labelsVisible);
+    SetFormulaPanelCaption(area.labelsVisible ? QString() : area.panelCaption);
+
+    if (outcome.bookShown || outcome.error) {
+        ui->Memo_Result->setPlainText(outcome.book);
+        if (ui->menu_ScrollCalcBookToBotoom->isChecked())
+            ui->Memo_Result->moveCursor(QTextCursor::End);
+    }
+    if (outcome.error)
+        MessageBoxes::showError(this, *outcome.error);
 }
 
 void TFormStormCalc::Button1Click()
 {
+    // The hidden sweep over every formula of the database, for the developer.
+    ui->MemoError->clear();
+    const SweepResult result = RunSweep(m_core, [this](const SweepProgress &progress) {
+        setWindowTitle(progress.caption());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    for (const SweepError &error : result.errors)
+        ui->MemoError->appendPlainText(error.text());
+    // The sweep leaves the session on the last city it visited: show the chosen one again.
+    cbb_ProvinceChange();
 }
 
 // ---------------------------------------------------------------------------------
@@ -776,8 +905,111 @@ void TFormStormCalc::BMP1Click(int tag)
 
 void TFormStormCalc::LoadSettings()
 {
+    const StoredSettings stored = ::LoadSettings(m_core.SettingsPath);
+    ui->menu_ShowAreaDefine->setChecked(stored.showAreaDefine);
+    ui->menu_ScrollCalcBookToBotoom->setChecked(stored.scrollCalcBookToEnd);
+
+    if (const std::optional<int> mode = CalcModeToApply(stored.calcMode)) {
+        QRadioButton *button = modeButton(*mode);
+        button->setChecked(true);
+        RadioButton1Click(button);
+    }
+    if (ui->chk_ShowMainFOnly->isChecked() != stored.showMainFormulaOnly) {
+        ui->chk_ShowMainFOnly->setChecked(stored.showMainFormulaOnly);
+        cbb_CityChange();
+    }
+    if (ui->chk_CalcByInner->isChecked() != stored.calcByInner) {
+        ui->chk_CalcByInner->setChecked(stored.calcByInner);
+        cbb_PipeChange();
+    }
+    if (!IsBlankText(stored.repeatYear)) {
+        ui->EditRepeatYear->setText(stored.repeatYear);
+        const QSignalBlocker block(ui->ComboBoxRepeatYear);
+        ui->ComboBoxRepeatYear->setCurrentIndex(ui->ComboBoxRepeatYear->findText(stored.repeatYear, Qt::MatchExactly));
+    }
+    const QList<QPair<QLineEdit *, QString>> texts = {
+        {ui->EditStormTime, stored.stormTime},         {ui->EditFlowK, stored.flowK},
+        {ui->EditFlowArea, stored.flowArea},           {ui->EditRunoffCoefficient, stored.runoffCoefficient},
+        {ui->EditHengGuanPoDu, stored.hengGuanPoDu},   {ui->EditXuanDiaoGuanPoDu, stored.xuanDiaoGuanPoDu},
+        {ui->EditPipeNum, stored.pipeNum}};
+    for (const auto &[edit, text] : texts)
+        if (!IsBlankText(text))
+            edit->setText(text);
+    ui->EditGouKuan->setText(stored.gouKuan);
+    ui->EditGouCuCaoXiShu->setText(stored.gouCuCaoXiShu);
+    if (const std::optional<int> pipe = PipeIndexToSelect(stored.pipeIndex, ui->cbb_Pipe->count())) {
+        const QSignalBlocker block(ui->cbb_Pipe);
+        ui->cbb_Pipe->setCurrentIndex(*pipe);
+        cbb_PipeChange();
+    }
+
+    // Place and formula: a name that is no longer listed selects the first entry.
+    const auto select = [](QComboBox *box, int index) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(index);
+    };
+    const auto itemsOf = [](const QComboBox *box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    };
+    TPlacePicker *province = ui->cbb_Province;
+    TPlacePicker *city = ui->cbb_City;
+    const int provinceIndex = StoredItemIndex(itemsOf(province), stored.province);
+    if (provinceIndex < 0) {
+        if (province->count() > 0) {
+            select(province, 0);
+            cbb_ProvinceChange();
+        }
+        return;
+    }
+    select(province, provinceIndex);
+    cbb_ProvinceChange();
+    const int cityIndex = StoredItemIndex(itemsOf(city), stored.city);
+    if (cityIndex < 0) {
+        if (city->count() > 0)
+            select(city, 0);
+        cbb_CityChange();
+        return;
+    }
+    select(city, cityIndex);
+    cbb_CityChange();
+    QComboBox *formula = ui->ComboBoxFormulaInCity;
+    select(formula, FormulaIndexToSelect(stored.formulaIndex, formula->count()));
 }
 
 void TFormStormCalc::SaveSettings()
 {
+    StoredSettings s;
+    s.showMainFormulaOnly = ui->chk_ShowMainFOnly->isChecked();
+    s.calcByInner = ui->chk_CalcByInner->isChecked();
+    s.province = ui->cbb_Province->currentIndex() >= 0 ? ui->cbb_Province->currentText() : QString();
+    s.city = ui->cbb_City->currentIndex() >= 0 ? ui->cbb_City->currentText() : QString();
+    s.formulaIndex = ui->ComboBoxFormulaInCity->currentIndex();
+    s.repeatYear = ui->EditRepeatYear->text();
+    s.stormTime = ui->EditStormTime->text();
+    s.flowK = ui->EditFlowK->text();
+    s.flowArea = ui->EditFlowArea->text();
+    s.runoffCoefficient = ui->EditRunoffCoefficient->text();
+    s.showAreaDefine = ui->menu_ShowAreaDefine->isChecked();
+    s.scrollCalcBookToEnd = ui->menu_ScrollCalcBookToBotoom->isChecked();
+    s.hengGuanPoDu = ui->EditHengGuanPoDu->text();
+    s.xuanDiaoGuanPoDu = ui->EditXuanDiaoGuanPoDu->text();
+    s.pipeNum = ui->EditPipeNum->text();
+    s.pipeIndex = ui->cbb_Pipe->currentIndex();
+    s.gouKuan = ui->EditGouKuan->text();
+    s.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
+    s.calcMode = calcMode();
+    ::SaveSettings(m_core.SettingsPath, s);
+}
+
+QRadioButton *TFormStormCalc::modeButton(int tag) const
+{
+    switch (tag) {
+    case 2: return ui->RadioButton2;
+    case 3: return ui->RadioButton3;
+    case 4: return ui->RadioButton4;
+    default: return ui->RadioButton1;
+    }
 }

@@ -3,6 +3,7 @@
 // the calculation modes with their inputs, the calculation book and the detailed
 // calculation area. Handlers read the widgets, call the core and show what it returned.
 #include "app/StormCalcCore.h"
+#include "formulas/CalcDriver.h"
 #include "formulas/CityFormulaList.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@ class BalloonHint;
 class QAbstractButton;
 class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QToolButton;
 class TFormMyHint;
 
@@ -98,6 +100,10 @@ private:
     void LoadSettings();
     void SaveSettings();
 
+    CalcInputTexts ReadInputTexts() const;
+    QLineEdit *editOf(CalcInputField field) const;
+    int BookTextWidth(const QString &text) const;
+    QRadioButton *modeButton(int tag) const;
     void Button1Click();
 
     std::unique_ptr<Ui::TFormStormCalc> ui;
