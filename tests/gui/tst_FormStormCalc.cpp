@@ -9,6 +9,7 @@
 #include "gui/app/TPlacePicker.h"
 #include "gui/hydraulics/TFormMyHint.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -451,6 +453,12 @@ private Q_SLOTS:
         const bool inner = child<QCheckBox>(*w, "chk_CalcByInner")->isChecked();
         QTest::mouseClick(child<QCheckBox>(*w, "chk_CalcByInner"), Qt::LeftButton);
         QVERIFY(memo->toPlainText().contains(inner ? QStringLiteral("按内径计算 = 否") : QStringLiteral("按内径计算 = 是")));
+
+        // With "计算书自动滚动至末尾" the book shows its last line after every run.
+        child<QAction>(*w, "menu_ScrollCalcBookToBotoom")->trigger();
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton2"), Qt::LeftButton);
+        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
     }
 
     void mainFormulaOptionOnAnAutomaticCity()

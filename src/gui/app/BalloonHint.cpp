@@ -1,5 +1,7 @@
 #include "gui/app/BalloonHint.h"
 
+#include "gui/app/AppLook.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +26,7 @@ BalloonHint::BalloonHint(QWidget *owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
+    setFont(AppLook::uiFont(9));
 
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize, iconSize));

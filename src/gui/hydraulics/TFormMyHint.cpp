@@ -1,6 +1,8 @@
 #include "gui/hydraulics/TFormMyHint.h"
 #include "ui_TFormMyHint.h"
 
+#include "gui/app/AppLook.h"
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
@@ -23,6 +25,7 @@ TFormMyHint::TFormMyHint(QWidget *owner)
     , ui(std::make_unique<Ui::TFormMyHint>())
 {
     ui->setupUi(this);
+    setFont(AppLook::uiFont(9));
     m_pictures = {ui->Image1, ui->Image2, ui->Image3, ui->Image4, ui->Image5,
                   ui->Image6, ui->Image7, ui->Image8, ui->Image9};
     QPalette white = ui->PicturesHolder->palette();
