@@ -336,6 +336,13 @@ private Q_SLOTS:
         QVERIFY(materials.size() > 7);
         QCOMPARE(pipe->currentIndex(), 3);
 
+        // Clicking the mode that is already on keeps what the user typed.
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        p->selectAll();
+        QTest::keyClicks(p, QStringLiteral("9"));
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton1"), Qt::LeftButton);
+        QCOMPARE(p->text(), QStringLiteral("9"));
+
         QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
         const QStringList ditches = {QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"), QStringLiteral("矩形暗沟"),
                                      QStringLiteral("梯形暗沟")};

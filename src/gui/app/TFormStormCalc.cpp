@@ -6,10 +6,10 @@
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "formulas/CalcDriver.h"
+#include "formulas/PlaceLists.h"
 #include "formulas/Sweep.h"
 #include "hydraulics/PipeCatalogue.h"
 #include "hydraulics/RoofSizing.h"
-#include "formulas/PlaceLists.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
 #include "gui/app/MessageBoxes.h"
@@ -22,14 +22,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QScreen>
-#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 // Caption of a label button without its closing "：".
@@ -127,7 +127,10 @@ void TFormStormCalc::DeferredStartup()
         if (!LoadFormulaDatabase())
             return;
         LoadPipeMaterials();
-        ui->RadioButton1->setChecked(true);
+        {
+            const QSignalBlocker block(ui->RadioButton1);
+            ui->RadioButton1->setChecked(true);
+        }
         RadioButton1Click(ui->RadioButton1);
         StartupLoading = false;
         MyCalcFuncMain();
@@ -252,7 +255,7 @@ void TFormStormCalc::ConnectHandlers()
     connect(ui->cbb_City, &QComboBox::activated, this, [this] { cbb_CityChange(); });
     connect(ui->cbb_City, &TPlacePicker::typed, this, [this] { cbb_CityChange(); });
     connect(ui->cbb_City, &TPlacePicker::dropDown, this, [this] { cbb_CityDropDown(); });
-    // Typing must not be turned into an item by the box itself.
+    // The typing search of both pickers; their lists fill once the database is open.
     ui->cbb_Province->replaceItems({});
     ui->cbb_City->replaceItems({});
 
@@ -262,8 +265,13 @@ void TFormStormCalc::ConnectHandlers()
     connect(ui->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
 
     // Modes and material.
+    // A mode applies when its button becomes checked; clicking the checked one again
+    // keeps what the user typed.
     for (QRadioButton *button : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
-        connect(button, &QRadioButton::clicked, this, [this, button] { RadioButton1Click(button); });
+        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
+            if (checked)
+                RadioButton1Click(button);
+        });
     connect(ui->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
     connect(ui->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
 
@@ -911,7 +919,10 @@ void TFormStormCalc::LoadSettings()
 
     if (const std::optional<int> mode = CalcModeToApply(stored.calcMode)) {
         QRadioButton *button = modeButton(*mode);
-        button->setChecked(true);
+        {
+            const QSignalBlocker block(button);
+            button->setChecked(true);
+        }
         RadioButton1Click(button);
     }
     if (ui->chk_ShowMainFOnly->isChecked() != stored.showMainFormulaOnly) {
