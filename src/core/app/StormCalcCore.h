@@ -6,6 +6,7 @@
 #include "app/TextFile.h"
 #include "formulas/FormulaObject.h"
 #include "formulas/PlaceLists.h"
+#include "hydraulics/CalcRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,19 @@ struct StormCalcCore {
     QString CurrentCity;
 
     FormulaList formulaList;
+
+    TAllData AllData;              // the calculation record
+    TFormulaObject WorkingFormula; // copy with evaluated interval variables, or an interpolated formula
+    // The formula of the last calculation: an index into formulaList, WorkingFormulaIndex,
+    // or -1 for none. currentFormula() resolves it (nullptr for none).
+    static constexpr int WorkingFormulaIndex = -2;
+    int CurrentFormula = -1;
+    TFormulaObject *currentFormula()
+    {
+        if (CurrentFormula == WorkingFormulaIndex)
+            return &WorkingFormula;
+        return CurrentFormula >= 0 && CurrentFormula < formulaList.size() ? &formulaList[CurrentFormula] : nullptr;
+    }
 
     // Sets ProgramFolder and CustomFormulaPath.
     void setProgramFolder(const QString &folder);

@@ -1,0 +1,122 @@
+// pluvix-cli: the program's core without its window, on the same database and the
+// same custom files beside the executable.
+#include "PluvixConfig.h"
+#include "Verbs.h"
+#include "app/CoreError.h"
+#include "app/FormulaDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <functional>
+#include <map>
+
+namespace Cli {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int fail(const QString &message)
+{
+    out().flush();
+    err() << QStringLiteral("出错：") << message << Qt::endl;
+    return 1;
+}
+
+int usage(const QString &line)
+{
+    err() << QStringLiteral("usage: pluvix-cli [--program-folder DIR] [--db FILE] ") << line << Qt::endl;
+    return 2;
+}
+
+bool selectPlace(StormCalcCore &core, const QString &province, const QString &city)
+{
+    if (!PlaceLists::Contains(core.ProvinceList, province.trimmed())) {
+        fail(QStringLiteral("没有这个省/直辖市：%1").arg(province));
+        return false;
+    }
+    core.CurrentProvince = province.trimmed();
+    core.LoadCities(core.CurrentProvince);
+    if (!PlaceLists::Contains(core.CityList, city.trimmed())) {
+        fail(QStringLiteral("%1没有这个市/地：%2").arg(province, city));
+        return false;
+    }
+    core.CurrentCity = city.trimmed();
+    return true;
+}
+
+} // namespace Cli
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const QString verbs = QStringLiteral("places | formulas PROVINCE CITY | q … | book … | network … | sweep");
+
+    StormCalcCore core;
+    core.setProgramFolder(QCoreApplication::applicationDirPath());
+    QString dbFile;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString opt = args.takeFirst();
+        if (args.isEmpty())
+            return Cli::usage(verbs);
+        if (opt == u"--program-folder")
+            core.setProgramFolder(args.takeFirst());
+        else if (opt == u"--db")
+            dbFile = args.takeFirst();
+        else
+            return Cli::usage(verbs);
+    }
+    if (args.isEmpty())
+        return Cli::usage(verbs);
+
+    const std::map<QString, std::function<int(StormCalcCore &, const QStringList &)>> table = {
+        {QStringLiteral("places"), runPlaces},
+        {QStringLiteral("formulas"), runFormulas},
+        {QStringLiteral("q"), runQ},
+        {QStringLiteral("sweep"), runSweep},
+    };
+    const auto verb = table.find(args.first());
+    if (verb == table.end())
+        return Cli::usage(verbs);
+
+    QString tempCopy;
+    int code = 1;
+    try {
+        QString path = dbFile;
+        if (path.isEmpty())
+            path = tempCopy = ExtractFormulaDatabase();
+        switch (core.openDatabase(path, QByteArray(PLUVIX_DB_KEY))) {
+        case FormulaDatabase::OpenResult::Ok:
+            for (const QString &e : core.CustomFormulaErrors)
+                Cli::err() << e << Qt::endl;
+            code = verb->second(core, args.mid(1));
+            break;
+        case FormulaDatabase::OpenResult::FileMissing:
+            code = Cli::fail(FormulaDatabase::missingFileMessage());
+            break;
+        case FormulaDatabase::OpenResult::OpenFailed:
+            code = Cli::fail(core.db.errorText);
+            break;
+        case FormulaDatabase::OpenResult::WrongVersion:
+            code = 1; // the program ends without a word on a database of another version
+            break;
+        }
+    } catch (const CoreError &e) {
+        code = Cli::fail(e.message());
+    }
+    Cli::out().flush();
+    core.db.close();
+    if (!tempCopy.isEmpty())
+        QFile::remove(tempCopy);
+    return code;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Number texts of the program: the general "%g" text of calculation books and data
+// files, rounding to N decimals half away from zero, the fixed-decimals text of grids
+// and tool results, the "###0.#####" pattern of evaluated parameters, and reading a
+// decimal number typed by the user. The decimal point is always ".".
+#include <QString>
+
+namespace NumberText {
+
+// General text: at most 15 significant digits, no trailing zeros and no trailing point;
+// fixed notation when the magnitude is at least 0.00001 and the integer part has at most
+// 15 digits, else scientific as "1E-6", "-2.5E20". This is also the program's shortest
+// decimal text of a number.
+QString G(double x);
+
+// Exact rounding of x to `decimals` decimals, half away from zero, written with exactly
+// that many decimals ("0.00" pattern; decimals 0 gives a whole number). A zero result
+// carries no minus sign.
+QString Fixed(double x, int decimals);
+
+// "###0.#####": at most five decimals (half away from zero), trailing zeros and a
+// trailing point dropped, at least one integer digit, no grouping.
+QString Pattern5(double x);
+
+// A decimal number as the program accepts it: surrounding blanks ignored, optional sign,
+// digits with an optional fraction (".5" and "5." are numbers), optional exponent.
+// Anything else (empty text, "1,5", "inf", hex) is no number.
+bool TryParse(const QString &text, double *value);
+
+// x written in its general text and read back: the value as the program shows it.
+double ThroughText(double x);
+
+} // namespace NumberText
+
+// Number to text with exactly `digits` decimals: x is written in its general text and
+// read back, rounded half away from zero by f·trunc(x/f ± 0.5) with f = 10^-digits, and
+// written with the "0." + zeros pattern.
+QString FormatDecimals(int digits, double x);
+
+// x written in its general text and read back, rounded half away from zero to N
+// decimals with the "0." + zeros pattern, and read back as a number.
+double RoundDecimals(int N, double x);

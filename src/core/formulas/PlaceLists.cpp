@@ -1,0 +1,97 @@
+#include "formulas/PlaceLists.h"
+
+#include "app/FormulaDatabase.h"
+#include "formulas/CustomFormulaFile.h"
+#include "formulas/Pinyin.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace PlaceLists {
+
+QStringList SortedUnique(const QStringList &names)
+{
+    // Chinese collation orders names by pinyin; names equal under it are kept once.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QStringList unique;
+    for (const QString &name : sorted)
+        if (unique.isEmpty() || collator.compare(unique.last(), name) != 0)
+            unique << name;
+    return unique;
+}
+
+PlaceList WithInitials(const QStringList &sortedNames)
+{
+    PlaceList list;
+    for (const QString &name : sortedNames)
+        list.append({PinyinInitials(name), name});
+    return list;
+}
+
+// Formula lines of the custom file (blank, comment, hidden and unreadable lines skipped).
+static QList<CustomFormulaFile::Line> formulaLines(const QStringList &customLines)
+{
+    QList<CustomFormulaFile::Line> lines;
+    for (int i = 0; i < customLines.size(); ++i) {
+        CustomFormulaFile::Line l = CustomFormulaFile::ParseLine(customLines.at(i), i + 1);
+        if (l.kind == CustomFormulaFile::Line::Formula)
+            lines << l;
+    }
+    return lines;
+}
+
+PlaceList BuildProvinceList(FormulaDatabase &db, const QStringList &customLines)
+{
+    QStringList names = db.provinces();
+    for (const auto &l : formulaLines(customLines))
+        names << l.province;
+    return WithInitials(SortedUnique(names));
+}
+
+PlaceList BuildCityList(FormulaDatabase &db, const QString &province, const QStringList &customLines)
+{
+    const QStringList hidden = CustomFormulaFile::HiddenIds(customLines);
+    QStringList names;
+    for (const auto &[city, id] : db.cities(province))
+        if (!hidden.contains(id))
+            names << city.trimmed();
+    for (const auto &l : formulaLines(customLines))
+        if (l.province == province)
+            names << l.city;
+    return WithInitials(SortedUnique(names));
+}
+
+QStringList Names(const PlaceList &list)
+{
+    QStringList names;
+    for (const PlaceEntry &e : list)
+        names << e.name;
+    return names;
+}
+
+bool Contains(const PlaceList &list, const QString &name)
+{
+    return std::any_of(list.begin(), list.end(), [&](const PlaceEntry &e) { return e.name == name; });
+}
+
+QStringList Filter(const PlaceList &list, const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return Names(list);
+    QString upper;
+    for (QChar ch : typed.trimmed())
+        upper += (ch.unicode() < 128) ? ch.toUpper() : ch;
+    const QString key = PinyinInitials(upper);
+    QStringList names;
+    for (const PlaceEntry &e : list)
+        if (e.initials.startsWith(key, Qt::CaseSensitive))
+            names << e.name;
+    return names;
+}
+
+} // namespace PlaceLists

@@ -1,0 +1,97 @@
+#include "formulas/CityFormulaList.h"
+#include "formulas/Pinyin.h"
+#include "formulas/PlaceLists.h"
+
+#include <QTest>
+
+class TestPinyin : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("Beijing") << QStringLiteral("北京") << QStringLiteral("BJ");
+        QTest::newRow("Chongqing is CQ, not ZQ") << QStringLiteral("重庆") << QStringLiteral("CQ");
+        QTest::newRow("重 elsewhere keeps Z") << QStringLiteral("重庆市") << QStringLiteral("ZQS");
+        QTest::newRow("brackets removed") << QStringLiteral("北碚区[嘉陵江以北]") << QStringLiteral("BBQJLJYB");
+        QTest::newRow("parentheses kept") << QStringLiteral("深圳(西部流域)") << QStringLiteral("SZ(XBLY)");
+        QTest::newRow("参 is S") << QStringLiteral("参") << QStringLiteral("S");
+        QTest::newRow("level 2: 亍 first of row D8") << QStringLiteral("亍") << QStringLiteral("C");
+        QTest::newRow("level 2: 鳌 first of row F7") << QStringLiteral("鳌") << QStringLiteral("A");
+        QTest::newRow("ASCII copied") << QStringLiteral("A区2") << QStringLiteral("AQ2");
+        QTest::newRow("split run edges 啊/薄") << QStringLiteral("啊薄") << QStringLiteral("AB");
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(PinyinInitials(name), initials);
+    }
+
+    void initialOfTrailBytes_data()
+    {
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("trail");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("level 2 trail below A1") << 0xD8 << 0x80 << QString();
+        QTest::newRow("level 2 trail FF") << 0xD8 << 0xFF << QString();
+        QTest::newRow("split level 1 trail below A1") << 0xB0 << 0x80 << QString();
+        QTest::newRow("single-letter lead, any trail") << 0xB1 << 0x40 << QStringLiteral("B");
+        QTest::newRow("B9 FE is H") << 0xB9 << 0xFE << QStringLiteral("H");
+        QTest::newRow("C5 B6 is O") << 0xC5 << 0xB6 << QStringLiteral("O");
+        QTest::newRow("blank in row E2") << 0xE2 << (0xA1 + 26) << QStringLiteral(" ");
+        QTest::newRow("lead outside GB2312") << 0x81 << 0xA1 << QString();
+    }
+    void initialOfTrailBytes()
+    {
+        QFETCH(int, lead);
+        QFETCH(int, trail);
+        QFETCH(QString, letter);
+        const char c = PinyinInitialOf(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        QCOMPARE(c ? QString(QChar::fromLatin1(c)) : QString(), letter);
+    }
+
+    void typingFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("bj") << QStringLiteral("bj") << QStringList{QStringLiteral("北京")};
+        QTest::newRow("b lists every B") << QStringLiteral("b") << QStringList{QStringLiteral("北京"), QStringLiteral("滨海")};
+        QTest::newRow("北 is B") << QStringLiteral("北") << QStringList{QStringLiteral("北京"), QStringLiteral("滨海")};
+        QTest::newRow("cq") << QStringLiteral("cq") << QStringList{QStringLiteral("重庆")};
+        QTest::newRow("zq finds nothing") << QStringLiteral("zq") << QStringList{};
+        QTest::newRow("blank gives all") << QStringLiteral("  ")
+                                         << QStringList{QStringLiteral("北京"), QStringLiteral("滨海"), QStringLiteral("重庆"),
+                                                        QStringLiteral("广东")};
+    }
+    void typingFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        const PlaceList list = PlaceLists::WithInitials(PlaceLists::SortedUnique(
+            {QStringLiteral("广东"), QStringLiteral("重庆"), QStringLiteral("北京"), QStringLiteral("滨海"), QStringLiteral("北京")}));
+        QCOMPARE(PlaceLists::Filter(list, typed), names);
+    }
+
+    void chineseNumeral_data()
+    {
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << QStringLiteral("一");
+        QTest::newRow("10") << 10 << QStringLiteral("十");
+        QTest::newRow("11") << 11 << QStringLiteral("十一");
+        QTest::newRow("20") << 20 << QStringLiteral("二十");
+        QTest::newRow("21") << 21 << QStringLiteral("二十一");
+        QTest::newRow("99") << 99 << QStringLiteral("九十九");
+    }
+    void chineseNumeral()
+    {
+        QFETCH(int, k);
+        QFETCH(QString, text);
+        QCOMPARE(ChineseNumeral(k), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPinyin)
+#include "tst_pinyin.moc"
