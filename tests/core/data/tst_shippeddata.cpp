@@ -4,7 +4,12 @@
 #include "TestSupport.h"
 
 #include "app/SqlDatabase.h"
+#include "app/StormCalcCore.h"
+#include "formulas/CalcDriver.h"
+#include "formulas/CityFormulaList.h"
 #include "formulas/FormulaObject.h"
+#include "formulas/SelectionRoutes.h"
+#include "formulas/Sweep.h" // SweepRepeatYears
 
 #include <QDate>
 #include <QRegularExpression>
@@ -57,6 +62,93 @@ bool isConditionPart(const QString &part)
     return re.match(part).hasMatch();
 }
 
+// The P–t plane on which the route of each automatic-selection place finds a formula
+// (the table in data/README.md): 1 ≤ P ≤ 100 for every t, and every P for t up to
+// anyPeriodUpToT (0: never).
+struct Coverage {
+    const char *province;
+    const char *city;
+    double anyPeriodUpToT;
+};
+
+const Coverage coverages[] = {
+    {"广东", "从化", 180},
+    {"广东", "花都", 180},
+    {"广东", "广州", 0},
+    {"广东", "增城", 0},
+    {"广东", "番禺", 0},
+    {"广东", "南沙", 0},
+    {"广东", "黄埔", 0},
+    {"广东", "深圳(东部流域)", 0},
+    {"广东", "深圳(中部流域)", 0},
+    {"广东", "深圳(西部流域)", 0},
+    {"广东", "深汕特别合作区", 0},
+};
+
+const Coverage *coverageOf(const QString &province, const QString &city)
+{
+    for (const Coverage &c : coverages)
+        if (province == QString::fromUtf8(c.province) && city == QString::fromUtf8(c.city))
+            return &c;
+    return nullptr;
+}
+
+bool covered(const Coverage &c, double P, double t)
+{
+    return (P >= 1 && P <= 100) || t <= c.anyPeriodUpToT;
+}
+
+// Design storm intensities of Chinese places for P 1…100 and t 1…120 minutes lie well
+// inside 20…2000 L/(s·ha); a formula outside has a wrong unit, coefficient or exponent.
+// Longer rains may fall lower (a day's rain of 40 mm is 5 L/(s·ha)) but stay positive.
+bool plausible(double q, double t)
+{
+    return t <= 120 ? q >= 20 && q <= 2000 : q > 0 && q <= 2000;
+}
+
+// Durations of the checks: the sweep's 1…120 minutes, then the long durations.
+QList<double> sweepDurations()
+{
+    QList<double> t;
+    for (int m = 1; m <= 120; ++m)
+        t << m;
+    t << 150 << 180 << 181 << 240 << 360 << 720 << 1440;
+    return t;
+}
+
+// The sweep's periods plus the periods the place's single-period formulas are written
+// for, so that each of them is computed at least once.
+QList<double> periodsFor(const FormulaList &list)
+{
+    QList<double> P;
+    for (int y : SweepRepeatYears())
+        P << y;
+    for (const TFormulaObject &f : list)
+        if (f.A_condition.startsWith(u"P=", Qt::CaseInsensitive)) {
+            const double p = ConditionPeriod(f.A_condition.section(u'|', 0, 0));
+            if (!P.contains(p))
+                P << p;
+        }
+    std::sort(P.begin(), P.end());
+    return P;
+}
+
+// An interval formula reproduces the single-period formulas of its report within this
+// share over the durations both cover (the reports claim 0.3 to 0.4 %).
+constexpr double intervalTolerance = 0.005;
+
+// Substorm tolerance, L/(s·ha): the table prints three decimals.
+constexpr double substormTolerance = 0.001;
+
+double toLsha(double value, qint64 type)
+{
+    if ((type & FormulaBits::UnitMask) == FormulaBits::UnitMask)
+        return value / 0.006 / 60;
+    if (type & FormulaBits::UnitMmMin)
+        return value / 0.006;
+    return value;
+}
+
 } // namespace
 
 class TestShippedData : public QObject {
@@ -69,8 +161,23 @@ private Q_SLOTS:
     void pipeRows();
     void riserRows();
     void options();
+    void placesInPickers();
+    void everyFormulaComputes_data();
+    void everyFormulaComputes();
+    void automaticRoutes_data();
+    void automaticRoutes();
+    void intervalFormulasMatchSinglePeriods();
+    void substormReproducesFormulas();
 
 private:
+    // Selects the place as the pickers do; false when they do not offer it.
+    bool selectPlace(const QString &province, const QString &city, CityFormulaView *view = nullptr);
+    // One calculation through the driver as the detailed mode runs it: the place's route
+    // when formula is -1, else that formula of the list as the user picks it.
+    CalcOutcome compute(const QString &province, const QString &city, double P, double t, int formula);
+    QList<QPair<QString, QString>> places() const;
+
+    StormCalcCore m_state;
     QList<StormRow> m_storm;
     QList<AutoRow> m_auto;
     QList<TableRow> m_table;
@@ -130,6 +237,47 @@ void TestShippedData::initTestCase()
 
     QVERIFY(!m_storm.isEmpty());
     QVERIFY(!m_pipes.isEmpty());
+
+    m_state.setProgramFolder(TestSupport::tempDir()); // no custom formula file
+    QCOMPARE(m_state.openDatabase(TestSupport::shippedDatabase(), TestSupport::databaseKey()),
+             FormulaDatabase::OpenResult::Ok);
+}
+
+QList<QPair<QString, QString>> TestShippedData::places() const
+{
+    QList<QPair<QString, QString>> list;
+    for (const StormRow &r : m_storm)
+        if (!list.contains(qMakePair(r.province, r.city)))
+            list << qMakePair(r.province, r.city);
+    return list;
+}
+
+bool TestShippedData::selectPlace(const QString &province, const QString &city, CityFormulaView *view)
+{
+    if (!m_state.LoadCities(province).contains(city))
+        return false;
+    const CityFormulaView v = LoadCityFormulas(m_state, province, city, false);
+    if (view)
+        *view = v;
+    return !v.cleared;
+}
+
+CalcOutcome TestShippedData::compute(const QString &province, const QString &city, double P, double t, int formula)
+{
+    TAllData &d = m_state.AllData;
+    d = TAllData();
+    d.Province = province;
+    d.City = city;
+    d.A_重现期 = P;
+    d.A_降雨历时 = t;
+    d.A_地面集水时间t1 = t;
+    d.A_汇水面积 = 1;
+    d.A_综合径流系数 = 1;
+    CalcRequest request;
+    request.mode = 4;
+    request.selectedFormula = formula;
+    request.mainFormulaFirst = formula >= 0; // the picked formula, also in an automatic place
+    return RunCalculation(m_state, request);
 }
 
 // Every formula row names its place and its source, has an id of the database range, a
@@ -321,6 +469,272 @@ void TestShippedData::options()
     QCOMPARE(m_options.size(), 2);
     QCOMPARE(m_options.at(0), QStringLiteral("2.31"));
     QVERIFY2(QDate::fromString(m_options.at(1), Qt::ISODate).isValid(), qPrintable(m_options.at(1)));
+}
+
+// The pickers offer every place of the table, and a place's formula list holds its rows
+// in the order of prior.
+void TestShippedData::placesInPickers()
+{
+    QStringList faults;
+    const QStringList provinces = PlaceLists::Names(m_state.ProvinceList);
+    int offered = 0;
+    for (const QString &province : provinces)
+        offered += int(m_state.LoadCities(province).size());
+    const auto all = places();
+    if (offered != all.size())
+        faults << QStringLiteral("the pickers offer %1 places, the table has %2").arg(offered).arg(all.size());
+    for (const auto &[province, city] : all) {
+        if (!selectPlace(province, city)) {
+            faults << province + u'-' + city + QStringLiteral(": not offered by the pickers");
+            continue;
+        }
+        QList<const StormRow *> rows;
+        for (const StormRow &r : m_storm)
+            if (r.province == province && r.city == city)
+                rows << &r;
+        std::stable_sort(rows.begin(), rows.end(), [](auto a, auto b) { return a->prior < b->prior; });
+        QStringList expected, listed;
+        for (const StormRow *r : rows)
+            expected << QString::number(r->id);
+        for (const TFormulaObject &f : m_state.formulaList)
+            listed << f.id;
+        if (expected != listed)
+            faults << province + u'-' + city + QStringLiteral(": list %1, expected %2")
+                                                      .arg(listed.join(u','), expected.join(u','));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestShippedData::everyFormulaComputes_data()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    for (const auto &[province, city] : places())
+        QTest::newRow(qPrintable(province + u'-' + city)) << province << city;
+}
+
+// Every formula on its own, as the picker computes it, wherever its condition holds
+// over the sweep's periods and the durations 1…1440: no error, a plausible q that falls
+// as t grows.
+void TestShippedData::everyFormulaComputes()
+{
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QVERIFY(selectPlace(province, city));
+    const FormulaList list = m_state.formulaList;
+    const QList<double> periods = periodsFor(list);
+    const QList<double> durations = sweepDurations();
+
+    QStringList faults;
+    for (int i = 0; i < list.size(); ++i) {
+        const TFormulaObject &f = list.at(i);
+        int evaluations = 0;
+        for (const double P : periods) {
+            double previous = 0;
+            for (const double t : durations) {
+                if (!ConditionHolds(f.A_condition, P, t))
+                    continue;
+                ++evaluations;
+                const CalcOutcome out = compute(province, city, P, t, i);
+                const QString where = QStringLiteral("id %1 P=%2 t=%3: ").arg(f.id).arg(P).arg(t);
+                if (out.error || !out.computed) {
+                    faults << where + out.error.value_or(QStringLiteral("nothing computed"));
+                    break;
+                }
+                const double q = out.q_LSha;
+                if (!plausible(q, t))
+                    faults << where + QStringLiteral("q = %1 L/(s·ha) is implausible").arg(q);
+                if (previous > 0 && !(q < previous))
+                    faults << where + QStringLiteral("q = %1 does not fall below %2").arg(q).arg(previous);
+                previous = q;
+            }
+        }
+        if (evaluations == 0)
+            faults << QStringLiteral("id %1: its condition \"%2\" holds nowhere on the grid").arg(f.id, f.A_condition);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestShippedData::automaticRoutes_data()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<qint64>("calcType");
+    QTest::addColumn<qint64>("autocityid");
+    for (const AutoRow &a : std::as_const(m_auto))
+        QTest::newRow(qPrintable(a.province + u'-' + a.city)) << a.province << a.city << a.calc_type << a.autocityid;
+}
+
+// The route of every automatic-selection place, over the sweep and beyond the edges of
+// its plane: a formula exactly where the place claims one, never an error, a plausible
+// q that falls as t grows, and no formula that the route can never reach.
+void TestShippedData::automaticRoutes()
+{
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(qint64, calcType);
+    QFETCH(qint64, autocityid);
+    CityFormulaView view;
+    QVERIFY(selectPlace(province, city, &view));
+    QVERIFY(view.autoCity);
+    const FormulaList list = m_state.formulaList;
+
+    switch (calcType) {
+    case 1: { // interpolation: single periods, distinct and ascending
+        QVERIFY2(list.size() >= 2, "interpolation needs two formulas");
+        double last = -1;
+        for (const TFormulaObject &f : list) {
+            QVERIFY2(f.A_condition.startsWith(u"P=", Qt::CaseInsensitive) && !f.A_condition.contains(u'|'),
+                     qPrintable(f.id + QStringLiteral(": condition of one period expected")));
+            const double p = ConditionPeriod(f.A_condition);
+            QVERIFY2(p > last, qPrintable(f.id + QStringLiteral(": periods must be distinct and ascending")));
+            last = p;
+        }
+        break;
+    }
+    case 3: { // direct lookup: the place has a table
+        const bool hasTable = std::any_of(m_table.cbegin(), m_table.cend(),
+                                          [&](const TableRow &s) { return s.autocityid == autocityid; });
+        QVERIFY2(hasTable, "direct lookup without substorm rows");
+        break;
+    }
+    case 2: case 4: case 5: case 6:
+        break;
+    default:
+        QFAIL("calc_type 0 computes nothing");
+    }
+
+    const Coverage *claim = coverageOf(province, city);
+    QVERIFY2(claim, "add the place's P-t plane to data/README.md and to the coverage table of this test");
+
+    QList<double> periods = periodsFor(list);
+    for (const double p : {0.5, 0.99, 1.5, 9.99, 10.01, 99.99, 100.0, 100.01, 150.0})
+        if (!periods.contains(p))
+            periods << p;
+    std::sort(periods.begin(), periods.end());
+    QList<double> durations = sweepDurations();
+    durations << 179.9 << 180.1;
+    std::sort(durations.begin(), durations.end());
+
+    QStringList faults;
+    QSet<int> reached;
+    for (const double P : periods) {
+        double previous = 0;
+        for (const double t : durations) {
+            const CalcOutcome out = compute(province, city, P, t, -1);
+            const QString where = QStringLiteral("P=%1 t=%2: ").arg(P).arg(t);
+            if (out.error) {
+                faults << where + *out.error;
+                continue;
+            }
+            const bool claimed = covered(*claim, P, t);
+            if (out.computed != claimed) {
+                faults << where + (claimed ? QStringLiteral("no formula found") : QStringLiteral("a formula outside the plane"));
+                continue;
+            }
+            if (!out.computed)
+                continue;
+            if (out.area.selectedItem >= 0) {
+                reached.insert(out.area.selectedItem);
+                // Inside 1 ≤ P ≤ 100 a formula written for P decides; the total formula
+                // is only the fallback outside (a gap between P ranges would hide here).
+                const QString condition = list.value(out.area.selectedItem).A_condition.toUpper();
+                if (P >= 1 && P <= 100 && !condition.contains(u'P'))
+                    faults << where + QStringLiteral("the fallback id %1 answers inside 1 ≤ P ≤ 100")
+                                          .arg(list.value(out.area.selectedItem).id);
+            }
+            const double q = out.q_LSha;
+            if (!plausible(q, t))
+                faults << where + QStringLiteral("q = %1 L/(s·ha) is implausible").arg(q);
+            // Within one duration range the route keeps one formula, so q must fall.
+            if (previous > 0 && t <= 180 && !(q < previous))
+                faults << where + QStringLiteral("q = %1 does not fall below %2").arg(q).arg(previous);
+            previous = t <= 180 ? q : 0;
+        }
+    }
+    if (calcType != 1 && calcType != 3)
+        for (int i = 0; i < list.size(); ++i)
+            if (!reached.contains(i))
+                faults << QStringLiteral("id %1 (%2) is never chosen: check the order of prior").arg(list.at(i).id, list.at(i).A_title);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// Where a place has both, its interval formulas (A, b and n in P) reproduce its
+// single-period formulas at their periods: a mistyped digit in either shows here.
+void TestShippedData::intervalFormulasMatchSinglePeriods()
+{
+    const QList<double> durations = {5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180, 240, 360, 720, 1440};
+    QStringList faults;
+    int compared = 0;
+    for (const auto &[province, city] : places()) {
+        QVERIFY(selectPlace(province, city));
+        const FormulaList list = m_state.formulaList;
+        for (int s = 0; s < list.size(); ++s) {
+            const TFormulaObject &single = list.at(s);
+            if (!single.A_condition.startsWith(u"P=", Qt::CaseInsensitive))
+                continue;
+            const double P = ConditionPeriod(single.A_condition.section(u'|', 0, 0));
+            for (int i = 0; i < list.size(); ++i) {
+                if (!HasIntervalVariables(list.at(i)))
+                    continue;
+                for (const double t : durations) {
+                    if (!ConditionHolds(single.A_condition, P, t) || !ConditionHolds(list.at(i).A_condition, P, t))
+                        continue;
+                    const CalcOutcome a = compute(province, city, P, t, s);
+                    const CalcOutcome b = compute(province, city, P, t, i);
+                    if (!a.computed || !b.computed)
+                        continue; // reported by everyFormulaComputes
+                    ++compared;
+                    const double share = std::fabs(b.q_LSha - a.q_LSha) / a.q_LSha;
+                    if (share > intervalTolerance)
+                        faults << QStringLiteral("%1-%2 P=%3 t=%4: id %5 gives %6, id %7 gives %8")
+                                      .arg(province, city).arg(P).arg(t)
+                                      .arg(single.id).arg(a.q_LSha, 0, 'f', 3)
+                                      .arg(list.at(i).id).arg(b.q_LSha, 0, 'f', 3);
+                }
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY(compared > 0);
+}
+
+// Every tabulated intensity equals, within the tolerance of data/README.md, what the
+// place's formulas give for its period and duration.
+void TestShippedData::substormReproducesFormulas()
+{
+    QStringList faults;
+    double largest = 0;
+    for (const TableRow &s : std::as_const(m_table)) {
+        const auto owner = std::find_if(m_auto.cbegin(), m_auto.cend(),
+                                        [&](const AutoRow &a) { return a.autocityid == s.autocityid; });
+        QVERIFY(owner != m_auto.cend());
+        QVERIFY(selectPlace(owner->province, owner->city));
+        const double P = double(s.repeatyear), t = double(s.stormtime);
+        // The formula the conditions choose, computed as the user would pick it: for a
+        // direct-lookup place the route itself would answer with the table.
+        int chosen = -1;
+        for (int i = 0; i < m_state.formulaList.size() && chosen < 0; ++i)
+            if (ConditionHolds(m_state.formulaList.at(i).A_condition, P, t))
+                chosen = i;
+        const QString where = QStringLiteral("%1-%2 P=%3 t=%4: ").arg(owner->province, owner->city).arg(P).arg(t);
+        if (chosen < 0) {
+            faults << where + QStringLiteral("no formula holds");
+            continue;
+        }
+        const CalcOutcome out = compute(owner->province, owner->city, P, t, chosen);
+        if (out.error || !out.computed) {
+            faults << where + out.error.value_or(QStringLiteral("nothing computed"));
+            continue;
+        }
+        const double stored = toLsha(s.storm, s.type);
+        const double diff = std::fabs(out.q_LSha - stored);
+        largest = std::max(largest, diff);
+        if (diff > substormTolerance)
+            faults << where + QStringLiteral("table %1, formula %2").arg(stored, 0, 'f', 4).arg(out.q_LSha, 0, 'f', 4);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    qInfo("largest difference %.5f L/(s·ha) over %d rows", largest, int(m_table.size()));
 }
 
 QTEST_GUILESS_MAIN(TestShippedData)
