@@ -12,9 +12,13 @@
 #include "formulas/Sweep.h" // SweepRepeatYears
 
 #include <QDate>
+#include <QPair>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
