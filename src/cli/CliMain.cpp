@@ -84,6 +84,7 @@ int main(int argc, char **argv)
         {QStringLiteral("formulas"), runFormulas},
         {QStringLiteral("q"), runQ},
         {QStringLiteral("sweep"), runSweep},
+        {QStringLiteral("book"), runBook},
     };
     const auto verb = table.find(args.first());
     if (verb == table.end())
