@@ -2,6 +2,7 @@
 // typing search, the calculation modes and the input filter, the picture hints.
 #include "TestSupport.h"
 
+#include "app/Settings.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
 #include "gui/app/MessageBoxes.h"
@@ -19,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +74,25 @@ class TestFormStormCalc : public QObject {
         if (!found)
             qFatal("no widget %s", name);
         return found;
+    }
+
+    // A small database: 安省/子市, 测省 with 甲市 (three formulas) and 乙市, and
+    // 自动省/戊市 whose formula is picked by the recurrence period 2, 5 or 10.
+    static QString fixtureDatabase()
+    {
+        static const QString path = TestSupport::buildDatabase(TestSupport::fixture(QStringLiteral("gui")));
+        return path;
+    }
+
+    // Chooses an entry of a picker as the user does.
+    static bool choose(QComboBox *box, const QString &text)
+    {
+        const int index = box->findText(text);
+        if (index < 0)
+            return false;
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+        return true;
     }
 
 private Q_SLOTS:
@@ -538,6 +560,138 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(*w, "EditFlowArea")->text(), QStringLiteral("1234"));
         QCOMPARE(child<QComboBox>(*w, "cbb_Pipe")->currentIndex(), 7);
         QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().contains(QStringLiteral("重现期 P = 7年")));
+    }
+
+    void tabWalksTheRows_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("estimate, trapezoid ditch")
+            << QStringLiteral("RadioButton3") << QStringLiteral("梯形明沟")
+            << QStringList{QStringLiteral("EditRepeatYear"), QStringLiteral("EditStormTime"), QStringLiteral("EditFlowArea"),
+                           QStringLiteral("EditRunoffCoefficient"), QStringLiteral("EditHengGuanPoDu"),
+                           QStringLiteral("EditPipeNum"), QStringLiteral("cbb_Pipe"), QStringLiteral("EditBianPoXiShu"),
+                           QStringLiteral("EditGouKuan"), QStringLiteral("EditGouCuCaoXiShu")};
+        QTest::newRow("detailed, pipe")
+            << QStringLiteral("RadioButton4") << QString()
+            << QStringList{QStringLiteral("EditRepeatYear"), QStringLiteral("EditStormTime"), QStringLiteral("cbb_Pipe"),
+                           QStringLiteral("chk_CalcByInner"), QStringLiteral("EditHengGuanPoDu")};
+        QTest::newRow("detailed, trapezoid ditch")
+            << QStringLiteral("RadioButton4") << QStringLiteral("梯形暗沟")
+            << QStringList{QStringLiteral("EditRepeatYear"), QStringLiteral("EditStormTime"), QStringLiteral("cbb_Pipe"),
+                           QStringLiteral("EditGouKuan"), QStringLiteral("EditGouCuCaoXiShu"),
+                           QStringLiteral("EditHengGuanPoDu"), QStringLiteral("EditBianPoXiShu")};
+    }
+
+    void tabWalksTheRows()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, material);
+        QFETCH(QStringList, order);
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::mouseClick(child<QRadioButton>(*w, qPrintable(mode)), Qt::LeftButton);
+        if (!material.isEmpty())
+            QVERIFY(choose(child<QComboBox>(*w, "cbb_Pipe"), material));
+
+        child<QLineEdit>(*w, "EditRepeatYear")->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        while (visited.size() < order.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, order);
+    }
+
+    void periodListFollowsTheField()
+    {
+        auto w = start(fixtureDatabase());
+        QVERIFY(waitReady(*w));
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_Province"), QStringLiteral("自动省")));
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_City"), QStringLiteral("戊市")));
+        auto *years = child<QComboBox>(*w, "ComboBoxRepeatYear");
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        QVERIFY(years->isVisible());
+        QVERIFY(!p->isVisible());
+        QCOMPARE(itemsOf(years), (QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")}));
+        QCOMPARE(years->currentText(), QStringLiteral("2"));
+        QCOMPARE(p->text(), QStringLiteral("2"));
+
+        // A period chosen from the list is the one calculated.
+        QVERIFY(choose(years, QStringLiteral("10")));
+        QCOMPARE(p->text(), QStringLiteral("10"));
+        QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().contains(QStringLiteral("重现期 P = 10年")));
+
+        // The closed list shows its choice centred, like the field in whose place it stands.
+        const QImage face = years->grab().toImage();
+        QStyleOptionComboBox option;
+        option.initFrom(years);
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        const QRect field =
+            years->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, years).adjusted(2, 2, -2, -2);
+        int left = -1;
+        int right = -1;
+        for (int x = field.left(); x <= field.right(); ++x)
+            for (int y = field.top(); y <= field.bottom(); ++y)
+                if (qGray(face.pixel(x, y)) < 128) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        QVERIFY(left >= 0);
+        QVERIFY2(qAbs(left + right - field.left() - field.right()) <= 6,
+                 qPrintable(QStringLiteral("text %1–%2 in %3–%4").arg(left).arg(right).arg(field.left()).arg(field.right())));
+
+        // A mode click writes its period into the field: the list shows that period, or
+        // none when it does not offer it.
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+        QCOMPARE(p->text(), QStringLiteral("3"));
+        QCOMPARE(years->currentIndex(), -1);
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton1"), Qt::LeftButton);
+        QCOMPARE(p->text(), QStringLiteral("5"));
+        QCOMPARE(years->currentText(), QStringLiteral("5"));
+    }
+
+    void formulaChoiceComesBackAndTypedPlaceIsNotSaved()
+    {
+        const QString folder = TestSupport::tempDir();
+        QString top;
+        {
+            auto w = start(fixtureDatabase(), folder);
+            QVERIFY(waitReady(*w));
+            QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->currentText(), QStringLiteral("安省"));
+            QVERIFY(choose(child<TPlacePicker>(*w, "cbb_Province"), QStringLiteral("测省")));
+            QVERIFY(choose(child<TPlacePicker>(*w, "cbb_City"), QStringLiteral("甲市")));
+            auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+            QCOMPARE(formula->count(), 3);
+            QVERIFY(choose(formula, formula->itemText(2)));
+            top = child<QLabel>(*w, "LabelFormulaTop")->text();
+        }
+
+        const QString ini = QDir(folder).filePath(QStringLiteral("options.ini"));
+        {
+            auto w = start(fixtureDatabase(), folder);
+            QVERIFY(waitReady(*w));
+            QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->currentText(), QStringLiteral("测省"));
+            QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->currentText(), QStringLiteral("甲市"));
+            QCOMPARE(child<QComboBox>(*w, "ComboBoxFormulaInCity")->currentIndex(), 2);
+            // The calculation after restoring used the restored formula.
+            QCOMPARE(child<QLabel>(*w, "LabelFormulaTop")->text(), top);
+
+            // Closing while the city picker holds typed text and no choice.
+            auto *city = child<TPlacePicker>(*w, "cbb_City");
+            city->lineEdit()->clear();
+            QTest::keyClicks(city->lineEdit(), QStringLiteral("y"));
+            QCOMPARE(city->currentIndex(), -1);
+        }
+        const StoredSettings stored = LoadSettings(ini);
+        QCOMPARE(stored.province, QStringLiteral("测省"));
+        QVERIFY(stored.city.isEmpty());
     }
 
     void formulaPictureTakesTheChosenFileType()

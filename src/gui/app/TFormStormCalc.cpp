@@ -24,12 +24,15 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 // Caption of a label button without its closing "：".
@@ -38,7 +41,8 @@ QString captionWithoutColon(const QString &caption)
     return caption.endsWith(u'：') ? caption.chopped(1) : caption;
 }
 
-// Items of ComboBoxRepeatYear are drawn centred.
+// Items of ComboBoxRepeatYear are drawn centred, in the list and on the closed box,
+// like the edit whose place the box takes.
 class CentredItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -46,6 +50,25 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+class CentredComboStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+        if (element != CE_ComboBoxLabel || !box || box->editable || box->currentText.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionComboBox blank(*box);
+        blank.currentText.clear();
+        QProxyStyle::drawControl(element, &blank, painter, widget);
+        const QRect field = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget);
+        drawItemText(painter, field, Qt::AlignCenter, box->palette, box->state & State_Enabled, box->currentText);
     }
 };
 }
@@ -262,6 +285,9 @@ void TFormStormCalc::ConnectHandlers()
     connect(ui->ComboBoxFormulaInCity, &QComboBox::activated, this, [this] { ComboBoxFormulaInCityChange(); });
     connect(ui->chk_ShowMainFOnly, &QCheckBox::clicked, this, [this] { cbb_CityChange(); });
     ui->ComboBoxRepeatYear->setItemDelegate(new CentredItemDelegate(ui->ComboBoxRepeatYear));
+    auto *centred = new CentredComboStyle;
+    centred->setParent(ui->ComboBoxRepeatYear);
+    ui->ComboBoxRepeatYear->setStyle(centred);
     connect(ui->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
 
     // Modes and material.
@@ -751,6 +777,13 @@ void TFormStormCalc::RadioButton1Click(QAbstractButton *sender)
     default:
         break;
     }
+    // Where the recurrence period is picked from the list of periods, the list shows
+    // the period that now stands in the field, or none when it offers no such period.
+    if (!ui->ComboBoxRepeatYear->isHidden()) {
+        QComboBox *years = ui->ComboBoxRepeatYear;
+        const QSignalBlocker block(years);
+        years->setCurrentIndex(years->findText(ui->EditRepeatYear->text(), Qt::MatchExactly));
+    }
 
     // The material: index 3 in the roof modes, 7 outdoors, counted before the ditch
     // kinds come or go.
@@ -835,7 +868,34 @@ void TFormStormCalc::cbb_PipeChange()
             placeInput(ui->EditHengGuanPoDu, 2, 1);
         }
     }
+    ArrangeTabOrder();
     MyCalcFuncMain();
+}
+
+// Tab walks the inputs row by row, left to right, wherever the mode and the material
+// have put them.
+void TFormStormCalc::ArrangeTabOrder()
+{
+    struct Cell {
+        int row;
+        int column;
+        QWidget *widget;
+    };
+    QGridLayout *grid = ui->LayoutInputs;
+    QList<Cell> cells;
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget *widget = grid->itemAt(i)->widget();
+        if (!widget || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.append({row, column, widget});
+    }
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (qsizetype i = 1; i < cells.size(); ++i)
+        QWidget::setTabOrder(cells.at(i - 1).widget, cells.at(i).widget);
 }
 
 void TFormStormCalc::btn_RepeatYearClick(QToolButton *label)

@@ -87,6 +87,7 @@ private:
     void cbb_PipeChange();
     void SetPipeItems(const QStringList &items, int selectedIndex);
     void placeInput(QWidget *widget, int row, int column, int columnSpan = 1);
+    void ArrangeTabOrder();
     void setCaption(QToolButton *label, const QString &caption);
     void btn_RepeatYearClick(QToolButton *label);
 
