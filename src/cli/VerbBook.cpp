@@ -135,7 +135,13 @@ int runBook(StormCalcCore &core, const QStringList &args)
         if (!materials.contains(material))
             return Cli::fail(QStringLiteral("没有这个管道材质：%1").arg(material));
     } else {
-        material = materials.value(mode <= 2 ? 3 : 7);
+        // The mode selects its entry before the ditch kinds are added, so a short list
+        // has no default material rather than a ditch kind in its place.
+        const int index = mode <= 2 ? 3 : 7;
+        const QStringList pipes = catalogue.LoadPipeMaterials();
+        if (index >= pipes.size())
+            return Cli::fail(QStringLiteral("管道材质列表没有第%1项，请用 --material 指定管道材质").arg(index + 1));
+        material = pipes.at(index);
     }
 
     CalcInputTexts in = modeDefaults(mode);
