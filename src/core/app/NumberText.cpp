@@ -30,6 +30,46 @@ bool incrementDigits(std::string &digits)
     return true;
 }
 
+// The significant digits of a positive magnitude as its general text shows them (at
+// most 15, correctly rounded, no trailing zeros) and the decimal exponent of the first:
+// 156.7865 gives "1567865" and 2.
+void significantDigits(double magnitude, std::string &digits, int &exponent)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    const std::string s(buf);
+    const auto ePos = s.find('e');
+    exponent = std::stoi(s.substr(ePos + 1));
+    digits = s.substr(0, 1) + s.substr(2, ePos - 2);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
+
+// Rounds the decimal expansion intPart.fraction half away from zero to `decimals`
+// decimals and writes it with exactly that many. A zero result carries no minus sign.
+QString roundExpansion(bool negative, std::string intPart, std::string fraction, int decimals)
+{
+    if (fraction.size() < std::size_t(decimals) + 1)
+        fraction.resize(std::size_t(decimals) + 1, '0');
+    const bool roundUp = fraction[std::size_t(decimals)] >= '5';
+    fraction.resize(std::size_t(decimals));
+    if (roundUp) {
+        std::string all = intPart + fraction;
+        if (incrementDigits(all))
+            all.insert(all.begin(), '1');
+        intPart = all.substr(0, all.size() - fraction.size());
+        fraction = all.substr(all.size() - fraction.size());
+    }
+
+    std::string out = intPart;
+    if (decimals > 0)
+        out += '.' + fraction;
+    const bool isZero = out.find_first_not_of("0.") == std::string::npos;
+    if (negative && !isZero)
+        out.insert(out.begin(), '-');
+    return QString::fromStdString(out);
+}
+
 } // namespace
 
 namespace NumberText {
@@ -41,18 +81,10 @@ QString G(double x)
     if (x == 0)
         return QStringLiteral("0");
 
-    // 15 significant digits, correctly rounded: "-d.dddddddddddddde±XX".
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
-    std::string s(buf);
-    const bool negative = s.front() == '-';
-    if (negative)
-        s.erase(0, 1);
-    const auto ePos = s.find('e');
-    const int exponent = std::stoi(s.substr(ePos + 1));
-    std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    const bool negative = x < 0;
+    std::string digits;
+    int exponent = 0;
+    significantDigits(std::fabs(x), digits, exponent);
 
     std::string out;
     if (exponent >= -5 && exponent < 15) {
@@ -83,42 +115,52 @@ QString Fixed(double x, int decimals)
         return nonFinite(x);
     if (decimals < 0)
         decimals = 0;
-    const bool negative = std::signbit(x);
-    const double magnitude = std::fabs(x);
 
     // The exact decimal expansion of the value, far enough past the rounding digit that
     // a tie is seen as a tie and never invented by the printer's own rounding.
     const int extra = 40;
+    const double magnitude = std::fabs(x);
     const int len = std::snprintf(nullptr, 0, "%.*f", decimals + extra, magnitude);
     std::vector<char> buf(std::size_t(len) + 1);
     std::snprintf(buf.data(), buf.size(), "%.*f", decimals + extra, magnitude);
     const std::string text(buf.data());
     const auto point = text.find('.');
-    std::string intPart = text.substr(0, point);
-    std::string fraction = text.substr(point + 1);
+    return roundExpansion(std::signbit(x), text.substr(0, point), text.substr(point + 1), decimals);
+}
 
-    const bool roundUp = fraction[std::size_t(decimals)] >= '5';
-    fraction.resize(std::size_t(decimals));
-    if (roundUp) {
-        std::string all = intPart + fraction;
-        if (incrementDigits(all))
-            all.insert(all.begin(), '1');
-        intPart = all.substr(0, all.size() - fraction.size());
-        fraction = all.substr(all.size() - fraction.size());
+QString FixedShown(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return nonFinite(x);
+    if (decimals < 0)
+        decimals = 0;
+    if (x == 0)
+        return roundExpansion(false, "0", std::string(), decimals);
+
+    // The general text's 15 significant digits laid out around the point.
+    std::string digits;
+    int exponent = 0;
+    significantDigits(std::fabs(x), digits, exponent);
+    std::string intPart;
+    std::string fraction;
+    if (exponent >= 0) {
+        const auto intLen = std::size_t(exponent) + 1;
+        if (digits.size() <= intLen) {
+            intPart = digits + std::string(intLen - digits.size(), '0');
+        } else {
+            intPart = digits.substr(0, intLen);
+            fraction = digits.substr(intLen);
+        }
+    } else {
+        intPart = "0";
+        fraction = std::string(std::size_t(-exponent - 1), '0') + digits;
     }
-
-    std::string out = intPart;
-    if (decimals > 0)
-        out += '.' + fraction;
-    const bool isZero = out.find_first_not_of("0.") == std::string::npos;
-    if (negative && !isZero)
-        out.insert(out.begin(), '-');
-    return QString::fromStdString(out);
+    return roundExpansion(std::signbit(x), intPart, fraction, decimals);
 }
 
 QString Pattern5(double x)
 {
-    QString text = Fixed(x, 5);
+    QString text = FixedShown(x, 5);
     if (!std::isfinite(x))
         return text;
     while (text.endsWith(u'0'))
@@ -156,20 +198,14 @@ double ThroughText(double x)
 
 QString FormatDecimals(int digits, double x)
 {
-    const double v = NumberText::ThroughText(x);
-    if (!std::isfinite(v))
-        return NumberText::Fixed(v, digits);
-    const double f = std::pow(10.0, -digits);
-    const double rounded = v >= 0 ? f * std::trunc(v / f + 0.5) : f * std::trunc(v / f - 0.5);
-    return NumberText::Fixed(rounded, digits);
+    return NumberText::FixedShown(x, digits);
 }
 
 double RoundDecimals(int N, double x)
 {
-    const double v = NumberText::ThroughText(x);
-    if (!std::isfinite(v))
-        return v;
-    double result = v;
-    NumberText::TryParse(NumberText::Fixed(v, N), &result);
+    if (!std::isfinite(x))
+        return x;
+    double result = x;
+    NumberText::TryParse(NumberText::FixedShown(x, N), &result);
     return result;
 }

@@ -13,13 +13,19 @@ namespace NumberText {
 // decimal text of a number.
 QString G(double x);
 
-// Exact rounding of x to `decimals` decimals, half away from zero, written with exactly
-// that many decimals ("0.00" pattern; decimals 0 gives a whole number). A zero result
-// carries no minus sign.
+// Exact rounding of the binary value x to `decimals` decimals, half away from zero,
+// written with exactly that many decimals ("0.00" pattern; decimals 0 gives a whole
+// number). A zero result carries no minus sign.
 QString Fixed(double x, int decimals);
 
-// "###0.#####": at most five decimals (half away from zero), trailing zeros and a
-// trailing point dropped, at least one integer digit, no grouping.
+// x as the program shows it (its general text, at most 15 significant digits) rounded
+// half away from zero to `decimals` decimals and written with exactly that many. A tie
+// is a tie of the shown digits: 0.285 gives 0.29 and 156.7865 gives 156.787 to three,
+// although both lie just below the tie in binary.
+QString FixedShown(double x, int decimals);
+
+// "###0.#####": at most five decimals (half away from zero on the shown digits),
+// trailing zeros and a trailing point dropped, at least one integer digit, no grouping.
 QString Pattern5(double x);
 
 // A decimal number as the program accepts it: surrounding blanks ignored, optional sign,
@@ -32,11 +38,13 @@ double ThroughText(double x);
 
 } // namespace NumberText
 
-// Number to text with exactly `digits` decimals: x is written in its general text and
-// read back, rounded half away from zero by f·trunc(x/f ± 0.5) with f = 10^-digits, and
-// written with the "0." + zeros pattern.
+// Number to text with exactly `digits` decimals: x is written in its general text, that
+// decimal text is rounded half away from zero to `digits` decimals and written with the
+// "0." + zeros pattern. Rounding the decimal text, not the binary value read back from
+// it, keeps 0.285 at 0.29 (in binary it is 0.28499999…).
 QString FormatDecimals(int digits, double x);
 
-// x written in its general text and read back, rounded half away from zero to N
-// decimals with the "0." + zeros pattern, and read back as a number.
+// x written in its general text, rounded half away from zero to N decimals with the
+// "0." + zeros pattern (decimal rounding of that text, as FormatDecimals), and read back
+// as a number.
 double RoundDecimals(int N, double x);

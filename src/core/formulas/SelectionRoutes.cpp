@@ -177,6 +177,8 @@ void CalcRun::RunTableLookup(const AutoCityRow &row)
         q = q / 0.006;
     m_out.book += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.Province, d.City, NumberText::G(q))
                   + CRLF;
+    // The formula of the picker's first item; a city without formulas has none.
+    m_state.CurrentFormula = -1;
     if (!m_state.formulaList.isEmpty()) {
         m_state.CurrentFormula = 0;
         const TFormulaObject &first = m_state.formulaList.first();

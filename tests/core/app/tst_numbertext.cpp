@@ -87,6 +87,12 @@ void TestNumberText::formatDecimals_data()
     QTest::newRow("sum noise") << 0.1 + 0.2 << 3 << "0.300";
     QTest::newRow("whole number") << 2.5 << 0 << "3";
     QTest::newRow("four decimals") << 12.3 << 4 << "12.3000";
+    // Ties of the decimal text round away from zero although the binary value lies
+    // just below them (0.285 is 0.28499999…, 1.005 is 1.00499999…).
+    QTest::newRow("decimal tie below in binary") << 0.285 << 2 << "0.29";
+    QTest::newRow("decimal tie 1.005") << 1.005 << 2 << "1.01";
+    QTest::newRow("negative decimal tie") << -0.285 << 2 << "-0.29";
+    QTest::newRow("decimal tie to whole") << 2.5000000000000004 << 0 << "3";
 }
 
 void TestNumberText::formatDecimals()
@@ -106,6 +112,12 @@ void TestNumberText::roundDecimals_data()
     QTest::newRow("tie through the general text") << std::nextafter(0.125, 0.0) << 2 << 0.13;
     QTest::newRow("whole") << 2.5 << 0 << 3.0;
     QTest::newRow("negative") << -1.23456 << 2 << -1.23;
+    // A q of 156.7865 in the book is a tie at three decimals whatever its binary tail.
+    QTest::newRow("book q tie") << 156.7865 << 3 << 156.787;
+    QTest::newRow("flow tie") << 12.345 << 2 << 12.35;
+    QTest::newRow("flow tie below in binary") << 1.005 << 2 << 1.01;
+    QTest::newRow("negative tie") << -0.285 << 2 << -0.29;
+    QTest::newRow("noise beyond 15 digits") << 0.1 + 0.2 << 16 << 0.3;
 }
 
 void TestNumberText::roundDecimals()
@@ -126,6 +138,8 @@ void TestNumberText::pattern5_data()
     QTest::newRow("third") << 2.0 / 3.0 << "0.66667";
     QTest::newRow("tiny is zero") << -0.000001 << "0";
     QTest::newRow("no grouping") << 1234567.5 << "1234567.5";
+    QTest::newRow("tie at the sixth decimal") << 0.123455 << "0.12346";
+    QTest::newRow("tie behind an integer part") << 10.123455 << "10.12346";
 }
 
 void TestNumberText::pattern5()

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void conditionSelectionWithoutFormula();
     void autoSelectionWithoutFormula();
     void tableLookup();
+    void tableLookupWithoutFormulas();
     void tableLookupFallsBackToFormulas();
     void tableLookupFallbackWithoutFormula();
     void interpolation_data();
@@ -166,6 +167,24 @@ void TestSelectionRoutes::tableLookup()
     QCOMPARE(out.area.placeholderText, QStringLiteral("直接查表"));
     QCOMPARE(out.area.selectedItem, 1);
     QVERIFY(!out.area.texts);
+}
+
+// A lookup city without formulas of its own: no formula is current afterwards, not the
+// one an earlier calculation left behind.
+void TestSelectionRoutes::tableLookupWithoutFormulas()
+{
+    fx.state.formulaList.clear();
+    fx.state.CurrentFormula = StormCalcCore::WorkingFormulaIndex;
+    TAllData &d = fx.state.AllData;
+    d.Province = QStringLiteral("测试");
+    d.City = QStringLiteral("查表");
+    d.A_重现期 = 3;
+    d.A_降雨历时 = 11;
+    const CalcOutcome out = RunCalculation(fx.state, CalcRequest{});
+    QVERIFY(!out.error);
+    QCOMPARE(out.q_LSha, 150.0);
+    QCOMPARE(fx.state.currentFormula(), nullptr);
+    QVERIFY(!out.book.contains(QStringLiteral("数据出处")));
 }
 
 void TestSelectionRoutes::tableLookupFallsBackToFormulas()

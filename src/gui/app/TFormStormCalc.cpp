@@ -1,0 +1,1026 @@
+#include "gui/app/TFormStormCalc.h"
+#include "ui_TFormStormCalc.h"
+
+#include "app/CoreError.h"
+#include "app/FormulaDatabase.h"
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "formulas/CalcDriver.h"
+#include "formulas/PlaceLists.h"
+#include "formulas/Sweep.h"
+#include "hydraulics/PipeCatalogue.h"
+#include "hydraulics/RoofSizing.h"
+#include "gui/app/AppLook.h"
+#include "gui/app/BalloonHint.h"
+#include "gui/app/MessageBoxes.h"
+#include "gui/formulas/FormulaPicture.h"
+#include "gui/hydraulics/TFormMyHint.h"
+
+#include "PluvixConfig.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+// Caption of a label button without its closing "：".
+QString captionWithoutColon(const QString &caption)
+{
+    return caption.endsWith(u'：') ? caption.chopped(1) : caption;
+}
+
+// Items of ComboBoxRepeatYear are drawn centred.
+class CentredItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+}
+
+TFormStormCalc::TFormStormCalc(const StormCalcStartup &startup, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TFormStormCalc>())
+    , m_startup(startup)
+{
+    Q_INIT_RESOURCE(resources);
+    ui->setupUi(this);
+    setFont(AppLook::uiFont(9));
+    // System menu and minimise only: no maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    m_balloon = new BalloonHint(this);
+    ConnectHandlers();
+    FormCreate();
+
+    // Client area 465 × 623 below the menu bar, centred on the screen.
+    resize(465, 623 + ui->MainMenu1->sizeHint().height());
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFormStormCalc::~TFormStormCalc()
+{
+    FormDestroy();
+}
+
+int TFormStormCalc::calcMode() const
+{
+    for (QRadioButton *button : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
+        if (button->isChecked())
+            return button->property("Tag").toInt();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------
+// Start-up and shutdown
+
+void TFormStormCalc::FormCreate()
+{
+    StartupLoading = true;
+
+    if (m_startup.settingsFolder.isEmpty()) {
+        m_core.SettingsFolder = Paths::SettingsFolder();
+    } else {
+        m_core.SettingsFolder = Paths::WithTrailingSeparator(m_startup.settingsFolder);
+        QDir().mkpath(m_core.SettingsFolder);
+    }
+    m_core.SettingsPath = m_core.SettingsFolder + QStringLiteral("options.ini");
+    m_core.setProgramFolder(m_startup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                              : m_startup.programFolder);
+    Paths::MergePendingPictureUpdate(m_core.ProgramFolder);
+
+    try {
+        m_core.DatabaseTempPath = ExtractFormulaDatabase(m_startup.databaseResource);
+    } catch (const CoreError &) {
+        // Reported when the database is opened: the file is missing then.
+        m_core.DatabaseTempPath.clear();
+    }
+
+    PrepareSegmentGrid();
+}
+
+void TFormStormCalc::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_deferredScheduled) {
+        m_deferredScheduled = true;
+        QTimer::singleShot(0, this, &TFormStormCalc::DeferredStartup);
+    }
+}
+
+void TFormStormCalc::DeferredStartup()
+{
+    try {
+        if (!LoadFormulaDatabase())
+            return;
+        LoadPipeMaterials();
+        {
+            const QSignalBlocker block(ui->RadioButton1);
+            ui->RadioButton1->setChecked(true);
+        }
+        RadioButton1Click(ui->RadioButton1);
+        StartupLoading = false;
+        MyCalcFuncMain();
+    } catch (const CoreError &e) {
+        MessageBoxes::showError(this, e.message());
+    } catch (const std::exception &e) {
+        MessageBoxes::showError(this, QString::fromLocal8Bit(e.what()));
+    }
+
+    setWindowTitle(AppLook::mainCaption());
+
+    StartupLoading = true;
+    ui->cbb_Province->setEnabled(true);
+    ui->cbb_City->setEnabled(true);
+    try {
+        LoadSettings();
+    } catch (const CoreError &) {
+        // Restoring ends at the failing step; the inputs restored so far stay.
+    } catch (const std::exception &) {
+    }
+    StartupLoading = false;
+
+    try {
+        MyCalcFuncMain();
+    } catch (...) {
+    }
+    m_startupFinished = true;
+    Q_EMIT startupDone();
+}
+
+// Opens the temporary database and fills the province picker. Returns false after a
+// fatal problem has been reported (the application then ends).
+bool TFormStormCalc::LoadFormulaDatabase()
+{
+    if (m_core.DatabaseTempPath.isEmpty() || !QFile::exists(m_core.DatabaseTempPath)) {
+        MessageBoxes::show(this, QStringLiteral("信息"), FormulaDatabase::missingFileMessage(), QMessageBox::Critical);
+        endApplication();
+        return false;
+    }
+    switch (m_core.openDatabase(m_core.DatabaseTempPath, QByteArrayLiteral(PLUVIX_DB_KEY))) {
+    case FormulaDatabase::OpenResult::Ok:
+        break;
+    case FormulaDatabase::OpenResult::FileMissing:
+        MessageBoxes::show(this, QStringLiteral("信息"), FormulaDatabase::missingFileMessage(), QMessageBox::Critical);
+        endApplication();
+        return false;
+    case FormulaDatabase::OpenResult::OpenFailed:
+        MessageBoxes::showError(this, m_core.db.errorText);
+        endApplication();
+        return false;
+    case FormulaDatabase::OpenResult::WrongVersion:
+        endApplication();
+        return false;
+    }
+    LoadProvinces();
+    if (!m_core.CustomFormulaErrors.isEmpty())
+        MessageBoxes::showError(this, m_core.CustomFormulaErrors.join(QStringLiteral("\n")));
+    return true;
+}
+
+void TFormStormCalc::endApplication()
+{
+    // A failed start leaves the remembered inputs of the last good run alone.
+    m_startupFatal = true;
+    hide();
+    Q_EMIT applicationEndRequested();
+}
+
+void TFormStormCalc::FormDestroy()
+{
+    if (m_core.db.isOpen())
+        m_core.db.close();
+    if (!m_startupFatal && m_startupFinished) {
+        try {
+            SaveSettings();
+        } catch (const CoreError &e) {
+            // The window is going away: there is no one left to tell but the log.
+            qWarning("%s", qPrintable(e.message()));
+        }
+    }
+    if (!m_core.DatabaseTempPath.isEmpty())
+        QFile::remove(m_core.DatabaseTempPath);
+}
+
+void TFormStormCalc::PrepareSegmentGrid()
+{
+    static const char *const headers[] = {
+        "管段编号", "管段长度m", "本段面积ha", "转输面积ha", "重现期Y", "汇流时间min", "管内时间min",
+        "暴雨强度L/s.ha", "径流系数", "平均径流系数", "单位流量L/s.ha", "附加流量L/s", "设计流量L/s",
+        "管(沟)材质", "管径|沟底宽(m)", "内径mm|沟W×H(m)", "坡度‰", "流速m/s", "排水能力L/s", "管道坡降m"};
+    QTableWidget *grid = ui->SG_DetailCalc;
+    grid->setColumnCount(20);
+    grid->setRowCount(1);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < 20; ++c) {
+        const QString header = QString::fromUtf8(headers[c]);
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+        grid->setColumnWidth(c, metrics.horizontalAdvance(header) + 10);
+    }
+    grid->setColumnWidth(13, 120);
+}
+
+void TFormStormCalc::ConnectHandlers()
+{
+    // Fonts of the formula panel: 14-pixel characters, the exponent in 11.
+    ui->PanelFormula->setFont(AppLook::serifFontPixels(14));
+    for (QLabel *label : {ui->LabelFormulaLeft, ui->LabelFormulaRight, ui->LabelFormulaTop, ui->LabelFormulaBottom1})
+        label->setFont(AppLook::uiFontPixels(14));
+    ui->LabelFormulaBottom2->setFont(AppLook::uiFontPixels(11));
+    ui->LabelPanelCaption->setFont(AppLook::serifFontPixels(14));
+
+    QFont share = ui->LabelGoShare->font();
+    share.setUnderline(true);
+    ui->LabelGoShare->setFont(share);
+
+    // Places.
+    connect(ui->cbb_Province, &QComboBox::activated, this, [this] { cbb_ProvinceChange(); });
+    connect(ui->cbb_Province, &TPlacePicker::typed, this, [this] { cbb_ProvinceChange(); });
+    connect(ui->cbb_Province, &TPlacePicker::dropDown, this, [this] { cbb_ProvinceDropDown(); });
+    connect(ui->cbb_City, &QComboBox::activated, this, [this] { cbb_CityChange(); });
+    connect(ui->cbb_City, &TPlacePicker::typed, this, [this] { cbb_CityChange(); });
+    connect(ui->cbb_City, &TPlacePicker::dropDown, this, [this] { cbb_CityDropDown(); });
+    // The typing search of both pickers; their lists fill once the database is open.
+    ui->cbb_Province->replaceItems({});
+    ui->cbb_City->replaceItems({});
+
+    connect(ui->ComboBoxFormulaInCity, &QComboBox::activated, this, [this] { ComboBoxFormulaInCityChange(); });
+    connect(ui->chk_ShowMainFOnly, &QCheckBox::clicked, this, [this] { cbb_CityChange(); });
+    ui->ComboBoxRepeatYear->setItemDelegate(new CentredItemDelegate(ui->ComboBoxRepeatYear));
+    connect(ui->ComboBoxRepeatYear, &QComboBox::activated, this, [this] { ComboBoxRepeatYearChange(); });
+
+    // Modes and material.
+    // A mode applies when its button becomes checked; clicking the checked one again
+    // keeps what the user typed.
+    for (QRadioButton *button : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4})
+        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
+            if (checked)
+                RadioButton1Click(button);
+        });
+    connect(ui->cbb_Pipe, &QComboBox::activated, this, [this] { cbb_PipeChange(); });
+    connect(ui->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
+
+    // Label buttons and their inputs: the label text is the input's accessible name.
+    const QList<QPair<QToolButton *, QWidget *>> pairs = {
+        {ui->btn_RepeatYear, ui->EditRepeatYear},       {ui->btn_StormTime, ui->EditStormTime},
+        {ui->btn_FlowArea, ui->EditFlowArea},           {ui->btn_RunoffCoefficient, ui->EditRunoffCoefficient},
+        {ui->btn_HengGuanPoDu, ui->EditHengGuanPoDu},   {ui->btn_CalcAreaNum, ui->EditPipeNum},
+        {ui->btn_Pipe, ui->cbb_Pipe},                   {ui->btn_FlowK, ui->EditFlowK},
+        {ui->btn_XuanDiaoGuanPoDu, ui->EditXuanDiaoGuanPoDu}, {ui->btn_GouKuan, ui->EditGouKuan},
+        {ui->btn_GouCuCaoXiShu, ui->EditGouCuCaoXiShu}, {ui->btn_BianPoXiShu, ui->EditBianPoXiShu}};
+    for (const auto &[label, input] : pairs) {
+        m_labelInputs.insert(label, input);
+        setCaption(label, label->text());
+        if (label != ui->btn_GouKuan && label != ui->btn_GouCuCaoXiShu)
+            connect(label, &QToolButton::clicked, this, [this, label = label] { btn_RepeatYearClick(label); });
+        if (auto *edit = qobject_cast<QLineEdit *>(input)) {
+            m_numericEdits << edit;
+            edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+            edit->installEventFilter(this);
+        }
+    }
+    ui->ComboBoxRepeatYear->setAccessibleName(ui->EditRepeatYear->accessibleName());
+
+    // Menus.
+    connect(ui->Menu_Exit, &QAction::triggered, this, &QWidget::close);
+    for (QAction *action : {ui->BMP1, ui->JPG1, ui->PNG1, ui->BMP2, ui->mniJPG2, ui->mniPNG2})
+        connect(action, &QAction::triggered, this, [this, action] { BMP1Click(action->property("Tag").toInt()); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addActions({ui->BMP1, ui->JPG1, ui->PNG1});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({ui->N5, ui->Menu_DelCurrentFormula});
+    for (QLabel *label : {ui->LabelFormulaLeft, ui->LabelFormulaRight, ui->LabelFormulaTop, ui->LabelFormulaBottom1,
+                          ui->LabelFormulaBottom2})
+        connect(label, &QWidget::customContextMenuRequested, this,
+                [this, label](const QPoint &pos) { PopupMenu1->popup(label->mapToGlobal(pos)); });
+
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+// ---------------------------------------------------------------------------------
+// Places and formulas
+
+void TFormStormCalc::LoadProvinces()
+{
+    const QStringList names = PlaceLists::Names(m_core.ProvinceList);
+    ui->cbb_Province->replaceItems(names, names.value(0));
+    if (!names.isEmpty())
+        cbb_ProvinceChange();
+}
+
+void TFormStormCalc::cbb_ProvinceChange()
+{
+    TPlacePicker *picker = ui->cbb_Province;
+    m_core.CurrentProvince.clear();
+    m_core.CurrentCity.clear();
+    if (picker->currentIndex() >= 0) {
+        const QString name = picker->itemText(picker->currentIndex()).trimmed();
+        if (PlaceLists::Contains(m_core.ProvinceList, name))
+            m_core.CurrentProvince = name;
+        const QStringList cities = m_core.LoadCities(name);
+        ui->cbb_City->replaceItems(cities, cities.value(0));
+        cbb_CityChange();
+        return;
+    }
+    // Typing: the list shrinks to the provinces whose initials begin with the text.
+    const QString typed = picker->currentText();
+    picker->setTypedItems(PlaceLists::Filter(m_core.ProvinceList, typed), typed);
+}
+
+void TFormStormCalc::cbb_CityChange()
+{
+    TPlacePicker *city = ui->cbb_City;
+    if (city->currentIndex() >= 0) {
+        const QString province = ui->cbb_Province->currentIndex() >= 0
+                                     ? ui->cbb_Province->itemText(ui->cbb_Province->currentIndex())
+                                     : QString();
+        ApplyCityFormulaView(LoadCityFormulas(m_core, province, city->itemText(city->currentIndex()),
+                                              ui->chk_ShowMainFOnly->isChecked()));
+        return;
+    }
+    const QString typed = city->currentText();
+    city->setTypedItems(PlaceLists::Filter(m_core.CityList, typed), typed);
+    if (typed.trimmed().isEmpty())
+        return;
+    // The formulas of the city chosen before typing are built again.
+    ApplyCityFormulaView(
+        LoadCityFormulas(m_core, m_core.CurrentProvince, m_core.CurrentCity, ui->chk_ShowMainFOnly->isChecked()));
+}
+
+void TFormStormCalc::cbb_ProvinceDropDown()
+{
+    TPlacePicker *picker = ui->cbb_Province;
+    if (picker->currentIndex() >= 0)
+        picker->replaceItems(PlaceLists::Names(m_core.ProvinceList), picker->itemText(picker->currentIndex()));
+}
+
+void TFormStormCalc::cbb_CityDropDown()
+{
+    TPlacePicker *picker = ui->cbb_City;
+    if (picker->currentIndex() >= 0)
+        picker->replaceItems(PlaceLists::Names(m_core.CityList), picker->itemText(picker->currentIndex()));
+}
+
+void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view)
+{
+    QComboBox *picker = ui->ComboBoxFormulaInCity;
+    if (view.cleared) {
+        ui->Memo_Result->clear();
+        ui->Label_Notice->clear();
+        ui->PanelFormula->hide();
+        const QSignalBlocker block(picker);
+        picker->clear();
+        return;
+    }
+    if (view.uncheckMainOption) {
+        // The city chooses its formulas by P and t and has no main formula: the option
+        // is switched off, the list built again without it, then the user is told.
+        ui->chk_ShowMainFOnly->setFocus();
+        ui->chk_ShowMainFOnly->setChecked(false);
+        cbb_CityChange();
+        MessageBoxes::show(this, QStringLiteral("注意"), view.warning, QMessageBox::Warning);
+        return;
+    }
+
+    ui->PanelFormula->show();
+    {
+        const QSignalBlocker block(picker);
+        picker->clear();
+        for (const FormulaPickerItem &item : view.items)
+            picker->addItem(item.caption, item.formulaIndex);
+        picker->setCurrentIndex(-1);
+    }
+    ui->ComboBoxRepeatYear->hide();
+    ui->EditRepeatYear->show();
+    picker->setEnabled(view.pickerEnabled);
+    // Adding and changing formulas comes with the formula editor; until then the
+    // buttons stay off.
+    const bool editorAvailable = false;
+    ui->ButtonModify->setEnabled(editorAvailable && view.modifyEnabled);
+    ui->menu_Del->setEnabled(editorAvailable && view.modifyEnabled);
+    ui->menu_modify->setEnabled(editorAvailable && view.modifyEnabled);
+    ui->Label_Notice->setText(view.notice);
+
+    if (!view.message.isEmpty()) {
+        MessageBoxes::show(this, AppLook::applicationTitle(), view.message, QMessageBox::NoIcon);
+        return;
+    }
+
+    if (view.showRepeatYearPicker) {
+        QComboBox *years = ui->ComboBoxRepeatYear;
+        {
+            const QSignalBlocker block(years);
+            years->clear();
+            years->addItems(view.repeatYears);
+            if (years->count() > 0) {
+                years->setCurrentIndex(0);
+                ui->EditRepeatYear->setText(years->itemText(0));
+            }
+        }
+        years->show();
+        ui->EditRepeatYear->hide();
+    }
+
+    if (view.selectedIndex >= 0 && view.selectedIndex < picker->count()) {
+        const QSignalBlocker block(picker);
+        picker->setCurrentIndex(view.selectedIndex);
+    }
+    if (view.calculate)
+        ComboBoxFormulaInCityChange();
+}
+
+void TFormStormCalc::ComboBoxFormulaInCityChange()
+{
+    QComboBox *picker = ui->ComboBoxFormulaInCity;
+    if (picker->count() == 0)
+        return;
+    picker->setToolTip(picker->currentText());
+    MyCalcFuncMain();
+}
+
+void TFormStormCalc::ComboBoxRepeatYearChange()
+{
+    ui->EditRepeatYear->setText(ui->ComboBoxRepeatYear->currentText());
+    MyCalcFuncMain();
+}
+
+// ---------------------------------------------------------------------------------
+// Calculation
+
+// The texts of the input panel as the calculation reads them.
+CalcInputTexts TFormStormCalc::ReadInputTexts() const
+{
+    CalcInputTexts in;
+    in.mode = calcMode();
+    in.repeatYear = ui->EditRepeatYear->text();
+    in.stormTime = ui->EditStormTime->text();
+    in.flowArea = ui->EditFlowArea->text();
+    in.runoffCoefficient = ui->EditRunoffCoefficient->text();
+    in.hengGuanPoDu = ui->EditHengGuanPoDu->text();
+    in.pipeNum = ui->EditPipeNum->text();
+    in.xuanDiaoGuanPoDu = ui->EditXuanDiaoGuanPoDu->text();
+    in.flowK = ui->EditFlowK->text();
+    in.gouKuan = ui->EditGouKuan->text();
+    in.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
+    in.bianPoXiShu = ui->EditBianPoXiShu->text();
+    in.stormTimeCaption = ui->btn_StormTime->text();
+    in.hengGuanPoDuCaption = ui->btn_HengGuanPoDu->text();
+    in.material = ui->cbb_Pipe->currentIndex() >= 0 ? ui->cbb_Pipe->currentText() : QString();
+    in.calcByInner = ui->chk_CalcByInner->isChecked();
+    in.province = ui->cbb_Province->currentIndex() >= 0 ? ui->cbb_Province->currentText() : QString();
+    in.city = ui->cbb_City->currentIndex() >= 0 ? ui->cbb_City->currentText() : QString();
+    return in;
+}
+
+QLineEdit *TFormStormCalc::editOf(CalcInputField field) const
+{
+    switch (field) {
+    case CalcInputField::StormTime: return ui->EditStormTime;
+    case CalcInputField::HengGuanPoDu: return ui->EditHengGuanPoDu;
+    case CalcInputField::RepeatYear: return ui->EditRepeatYear;
+    case CalcInputField::FlowArea: return ui->EditFlowArea;
+    case CalcInputField::RunoffCoefficient: return ui->EditRunoffCoefficient;
+    case CalcInputField::PipeNum: return ui->EditPipeNum;
+    case CalcInputField::XuanDiaoGuanPoDu: return ui->EditXuanDiaoGuanPoDu;
+    case CalcInputField::FlowK: return ui->EditFlowK;
+    case CalcInputField::GouKuan: return ui->EditGouKuan;
+    case CalcInputField::GouCuCaoXiShu: return ui->EditGouCuCaoXiShu;
+    case CalcInputField::BianPoXiShu: return ui->EditBianPoXiShu;
+    }
+    return ui->EditRepeatYear;
+}
+
+// Widths of book texts in the window's font, for the aligned result lines.
+int TFormStormCalc::BookTextWidth(const QString &text) const
+{
+    static const QFontMetrics metrics(AppLook::uiFontPixels(12));
+    return metrics.horizontalAdvance(text);
+}
+
+void TFormStormCalc::MyCalcFuncMain()
+{
+    m_balloon->hideHint();
+    ui->Memo_Result->clear();
+    ui->LabelFormulaLeft->show();
+    ui->LabelFormulaRight->show();
+    ui->PanelMid->show();
+    SetFormulaPanelCaption(QString());
+    if (StartupLoading)
+        return;
+
+    TAllData &d = m_core.AllData;
+    if (const std::optional<CalcInputError> error = ReadCalcInputs(d, ReadInputTexts())) {
+        // A P picked from the list of periods is shown where the edit would be.
+        QWidget *edit = editOf(error->field);
+        if (edit == ui->EditRepeatYear && ui->ComboBoxRepeatYear->isVisible())
+            edit = ui->ComboBoxRepeatYear;
+        edit->setFocus();
+        m_balloon->showOver(edit, error->text(), 5000);
+        return;
+    }
+
+    const int mode = calcMode();
+    QComboBox *picker = ui->ComboBoxFormulaInCity;
+    CalcRequest request;
+    request.mode = mode;
+    request.selectedFormula = picker->currentIndex() >= 0 ? picker->currentData().toInt() : -1;
+    request.mainFormulaFirst = ui->chk_ShowMainFOnly->isChecked();
+    const TextWidth measure = [this](const QString &text) { return BookTextWidth(text); };
+    if (mode >= 1 && mode <= 3) {
+        request.sizeRoofAndEstimate = [this, mode, measure](QString &book) {
+            const PipeCatalogue catalogue(m_core.db, CustomPipesPath(m_core.ProgramFolder));
+            book += SizeRoofAndEstimate(CalcMode(mode), m_core.AllData, catalogue, measure);
+        };
+    }
+    request.writeLookupFlowBlock = [this, measure](double q, QString &book) {
+        book += WriteLookupFlowBlock(m_core.AllData, q, measure);
+    };
+    const CalcOutcome outcome = RunCalculation(m_core, request);
+    m_lastProvince = d.Province;
+    m_lastCity = d.City;
+
+    // The formula area as the run left it.
+    const FormulaAreaState &area = outcome.area;
+    if (area.texts)
+        ShowFormulaTexts(area.texts->left, area.texts->top, area.texts->bottom1, area.texts->bottom2,
+                         area.texts->right);
+    if (!area.placeholderText.isNull() && picker->count() > 0) {
+        const QSignalBlocker block(picker);
+        picker->setItemText(picker->count() - 1, area.placeholderText);
+    }
+    if (area.selectedItem >= 0 && area.selectedItem < picker->count()) {
+        const QSignalBlocker block(picker);
+        picker->setCurrentIndex(area.selectedItem);
+    }
+    ui->LabelFormulaLeft->setVisible(area.labelsVisible);
+    ui->LabelFormulaRight->setVisible(area.labelsVisible);
+    ui->PanelMid->setVisible(area.labelsVisible);
+    SetFormulaPanelCaption(area.labelsVisible ? QString() : area.panelCaption);
+
+    if (outcome.bookShown || outcome.error) {
+        ui->Memo_Result->setPlainText(outcome.book);
+        if (ui->menu_ScrollCalcBookToBotoom->isChecked())
+            ui->Memo_Result->moveCursor(QTextCursor::End);
+    }
+    if (outcome.error)
+        MessageBoxes::showError(this, *outcome.error);
+}
+
+void TFormStormCalc::Button1Click()
+{
+    // The hidden sweep over every formula of the database, for the developer.
+    ui->MemoError->clear();
+    const SweepResult result = RunSweep(m_core, [this](const SweepProgress &progress) {
+        setWindowTitle(progress.caption());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    for (const SweepError &error : result.errors)
+        ui->MemoError->appendPlainText(error.text());
+    // The sweep leaves the session on the last city it visited: show the chosen one again.
+    cbb_ProvinceChange();
+}
+
+// ---------------------------------------------------------------------------------
+// Input filter: numeric edits take digits, "." and Backspace; a released key
+// recalculates; a click hides the balloon.
+
+bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && m_numericEdits.contains(edit)) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString text = key->text();
+            if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                for (const QChar c : text)
+                    if (!(c.isDigit() && c.unicode() < 128) && c != u'.')
+                        return true;
+            }
+            break;
+        }
+        case QEvent::KeyRelease:
+            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                MyCalcFuncMain();
+            break;
+        case QEvent::MouseButtonPress:
+            m_balloon->hideHint();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------
+// Calculation modes and the input panel
+
+void TFormStormCalc::setCaption(QToolButton *label, const QString &caption)
+{
+    label->setText(caption);
+    QWidget *input = m_labelInputs.value(label);
+    if (!input)
+        return;
+    input->setAccessibleName(captionWithoutColon(caption));
+    if (input == ui->EditRepeatYear)
+        ui->ComboBoxRepeatYear->setAccessibleName(captionWithoutColon(caption));
+}
+
+void TFormStormCalc::placeInput(QWidget *widget, int row, int column, int columnSpan)
+{
+    QGridLayout *grid = ui->LayoutInputs;
+    grid->removeWidget(widget);
+    grid->addWidget(widget, row, column, 1, columnSpan);
+}
+
+void TFormStormCalc::LoadPipeMaterials()
+{
+    SetPipeItems(PipeCatalogue(m_core.db, CustomPipesPath(m_core.ProgramFolder)).LoadPipeMaterials(), 0);
+}
+
+// Replaces the material list; selectedIndex beyond the list selects nothing.
+void TFormStormCalc::SetPipeItems(const QStringList &items, int selectedIndex)
+{
+    QComboBox *pipe = ui->cbb_Pipe;
+    const QSignalBlocker block(pipe);
+    pipe->clear();
+    pipe->addItems(items);
+    pipe->setCurrentIndex(selectedIndex >= 0 && selectedIndex < items.size() ? selectedIndex : -1);
+}
+
+void TFormStormCalc::RadioButton1Click(QAbstractButton *sender)
+{
+    const int tag = sender->property("Tag").toInt();
+
+    ui->Panel_CalcDetail->hide();
+    ui->Memo_Result->show();
+
+    // The rows of modes 1 to 3; the ditch inputs are hidden until a ditch is chosen.
+    placeInput(ui->btn_FlowArea, 1, 0);
+    placeInput(ui->EditFlowArea, 1, 1);
+    placeInput(ui->btn_HengGuanPoDu, 2, 0);
+    placeInput(ui->EditHengGuanPoDu, 2, 1);
+    placeInput(ui->btn_Pipe, 3, 0);
+    placeInput(ui->cbb_Pipe, 3, 1, 2);
+    placeInput(ui->btn_FlowK, 4, 0);
+    placeInput(ui->EditFlowK, 4, 1);
+    placeInput(ui->btn_GouKuan, 4, 0);
+    placeInput(ui->EditGouKuan, 4, 1);
+    placeInput(ui->btn_RunoffCoefficient, 1, 2);
+    placeInput(ui->EditRunoffCoefficient, 1, 3);
+    placeInput(ui->btn_CalcAreaNum, 2, 2);
+    placeInput(ui->EditPipeNum, 2, 3);
+    placeInput(ui->btn_BianPoXiShu, 3, 2);
+    placeInput(ui->EditBianPoXiShu, 3, 3);
+    placeInput(ui->chk_CalcByInner, 3, 3);
+    placeInput(ui->btn_XuanDiaoGuanPoDu, 4, 2);
+    placeInput(ui->EditXuanDiaoGuanPoDu, 4, 3);
+    placeInput(ui->btn_GouCuCaoXiShu, 4, 2);
+    placeInput(ui->EditGouCuCaoXiShu, 4, 3);
+
+    setCaption(ui->btn_StormTime, QStringLiteral("降雨历时t(分钟)："));
+    setCaption(ui->btn_HengGuanPoDu, QStringLiteral("排出管坡度(‰)："));
+    setCaption(ui->btn_CalcAreaNum, QStringLiteral("管道数量n："));
+    setCaption(ui->btn_Pipe, QStringLiteral("管道材质："));
+    for (QWidget *w : {static_cast<QWidget *>(ui->btn_FlowArea), static_cast<QWidget *>(ui->EditFlowArea),
+                       static_cast<QWidget *>(ui->btn_RunoffCoefficient), static_cast<QWidget *>(ui->EditRunoffCoefficient),
+                       static_cast<QWidget *>(ui->btn_CalcAreaNum), static_cast<QWidget *>(ui->EditPipeNum),
+                       static_cast<QWidget *>(ui->chk_CalcByInner)})
+        w->show();
+    for (QWidget *w : {static_cast<QWidget *>(ui->btn_GouKuan), static_cast<QWidget *>(ui->EditGouKuan),
+                       static_cast<QWidget *>(ui->btn_GouCuCaoXiShu), static_cast<QWidget *>(ui->EditGouCuCaoXiShu),
+                       static_cast<QWidget *>(ui->btn_BianPoXiShu), static_cast<QWidget *>(ui->EditBianPoXiShu)})
+        w->hide();
+
+    const bool roof = tag == 1 || tag == 2;
+    static const char *const slopeCaptions[] = {"排出管坡度(‰)：", "排出管坡度(‰)：", "坡度(‰)：", "默认坡度(‰)："};
+    if (tag >= 1 && tag <= 4)
+        setCaption(ui->btn_HengGuanPoDu, QString::fromUtf8(slopeCaptions[tag - 1]));
+    ui->btn_XuanDiaoGuanPoDu->setVisible(tag == 2);
+    ui->EditXuanDiaoGuanPoDu->setVisible(tag == 2);
+    ui->btn_FlowK->setVisible(roof);
+    ui->EditFlowK->setVisible(roof);
+
+    switch (tag) {
+    case 1:
+    case 2:
+        ui->EditRepeatYear->setText(QStringLiteral("5"));
+        ui->EditStormTime->setText(QStringLiteral("5"));
+        ui->EditRunoffCoefficient->setText(QStringLiteral("1.00"));
+        ui->EditHengGuanPoDu->setText(QStringLiteral("10.0"));
+        if (tag == 2)
+            ui->EditXuanDiaoGuanPoDu->setText(QStringLiteral("10.0"));
+        ui->EditPipeNum->setText(QStringLiteral("1"));
+        ui->EditFlowK->setText(QStringLiteral("1.0"));
+        break;
+    case 3:
+        ui->EditRepeatYear->setText(QStringLiteral("3"));
+        ui->EditStormTime->setText(QStringLiteral("20"));
+        ui->EditRunoffCoefficient->setText(QStringLiteral("0.65"));
+        ui->EditHengGuanPoDu->setText(QStringLiteral("5.0"));
+        ui->EditPipeNum->setText(QStringLiteral("1"));
+        ui->EditGouKuan->setText(QStringLiteral("0.40"));
+        ui->EditGouCuCaoXiShu->setText(QStringLiteral("0.013"));
+        break;
+    case 4:
+        ui->EditRepeatYear->setText(QStringLiteral("3"));
+        ui->EditStormTime->setText(QStringLiteral("10"));
+        ui->EditRunoffCoefficient->setText(QStringLiteral("0.65"));
+        ui->EditHengGuanPoDu->setText(QStringLiteral("3.0"));
+        ui->EditGouKuan->setText(QStringLiteral("0.40"));
+        break;
+    default:
+        break;
+    }
+
+    // The material: index 3 in the roof modes, 7 outdoors, counted before the ditch
+    // kinds come or go.
+    if (tag >= 1 && tag <= 4) {
+        QStringList items;
+        for (int i = 0; i < ui->cbb_Pipe->count(); ++i)
+            items << ui->cbb_Pipe->itemText(i);
+        const int wanted = roof ? 3 : 7;
+        const int selected = wanted < items.size() ? wanted : -1;
+        SetDitchItems(items, roof);
+        SetPipeItems(items, selected);
+    }
+
+    if (tag == 4) {
+        for (QWidget *w : {static_cast<QWidget *>(ui->btn_FlowArea), static_cast<QWidget *>(ui->EditFlowArea),
+                           static_cast<QWidget *>(ui->btn_RunoffCoefficient),
+                           static_cast<QWidget *>(ui->EditRunoffCoefficient), static_cast<QWidget *>(ui->btn_CalcAreaNum),
+                           static_cast<QWidget *>(ui->EditPipeNum)})
+            w->hide();
+        placeInput(ui->btn_Pipe, 1, 0);
+        placeInput(ui->cbb_Pipe, 1, 1, 2);
+        placeInput(ui->chk_CalcByInner, 1, 3);
+        setCaption(ui->btn_StormTime, QStringLiteral("地面集水t1(分钟)："));
+        setCaption(ui->btn_Pipe, QStringLiteral("默认管道材质："));
+        ui->Memo_Result->hide();
+        ui->Panel_CalcDetail->show();
+    }
+
+    cbb_PipeChange();
+}
+
+void TFormStormCalc::cbb_PipeChange()
+{
+    const QString name = ui->cbb_Pipe->currentIndex() >= 0 ? ui->cbb_Pipe->currentText() : QString();
+    const int mode = calcMode();
+    const bool ditch = IsDitch(name);
+    const bool trapezoid = IsTrapezoidDitch(name);
+    const auto showDitchInputs = [this](bool width, bool roughness, bool sideSlope) {
+        ui->btn_GouKuan->setVisible(width);
+        ui->EditGouKuan->setVisible(width);
+        ui->btn_GouCuCaoXiShu->setVisible(roughness);
+        ui->EditGouCuCaoXiShu->setVisible(roughness);
+        ui->btn_BianPoXiShu->setVisible(sideSlope);
+        ui->EditBianPoXiShu->setVisible(sideSlope);
+    };
+
+    if (mode == 3) {
+        if (ditch) {
+            showDitchInputs(true, true, trapezoid);
+            ui->chk_CalcByInner->hide();
+            // A trapezoid ditch needs the side slope beside a narrower material list.
+            placeInput(ui->cbb_Pipe, 3, 1, trapezoid ? 1 : 2);
+            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("沟渠坡度(‰)："));
+            setCaption(ui->btn_CalcAreaNum, QStringLiteral("沟渠数量n："));
+        } else {
+            showDitchInputs(false, false, false);
+            ui->chk_CalcByInner->show();
+            placeInput(ui->cbb_Pipe, 3, 1, 2);
+            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("坡度(‰)："));
+            setCaption(ui->btn_CalcAreaNum, QStringLiteral("管道数量n："));
+        }
+    } else if (mode == 4) {
+        if (ditch) {
+            ui->chk_CalcByInner->hide();
+            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("沟渠坡度(‰)："));
+            // Below the material row: the width, then the slope; on the right the
+            // roughness and, for a trapezoid, the side slope.
+            placeInput(ui->btn_GouKuan, 2, 0);
+            placeInput(ui->EditGouKuan, 2, 1);
+            placeInput(ui->btn_HengGuanPoDu, 3, 0);
+            placeInput(ui->EditHengGuanPoDu, 3, 1);
+            placeInput(ui->btn_GouCuCaoXiShu, 2, 2);
+            placeInput(ui->EditGouCuCaoXiShu, 2, 3);
+            placeInput(ui->btn_BianPoXiShu, 3, 2);
+            placeInput(ui->EditBianPoXiShu, 3, 3);
+            showDitchInputs(true, true, trapezoid);
+        } else {
+            showDitchInputs(false, false, false);
+            ui->chk_CalcByInner->show();
+            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("默认坡度(‰)："));
+            placeInput(ui->btn_HengGuanPoDu, 2, 0);
+            placeInput(ui->EditHengGuanPoDu, 2, 1);
+        }
+    }
+    MyCalcFuncMain();
+}
+
+void TFormStormCalc::btn_RepeatYearClick(QToolButton *label)
+{
+    if (!FormMyHint)
+        FormMyHint = new TFormMyHint(this);
+    FormMyHint->ShowPicture(label->property("Tag").toInt(), captionWithoutColon(label->text()), this);
+}
+
+// ---------------------------------------------------------------------------------
+// Formula panel and pictures
+
+void TFormStormCalc::ShowFormulaTexts(const QString &left, const QString &top, const QString &bottom1,
+                                      const QString &bottom2, const QString &right)
+{
+    // The bottom pair stands centred under the top text (the panel's layout keeps it so).
+    ui->LabelFormulaLeft->setText(left);
+    ui->LabelFormulaTop->setText(top);
+    ui->LabelFormulaBottom1->setText(bottom1);
+    ui->LabelFormulaBottom2->setText(bottom2);
+    ui->LabelFormulaRight->setText(right);
+}
+
+void TFormStormCalc::SetFormulaPanelCaption(const QString &caption)
+{
+    ui->LabelPanelCaption->setText(caption);
+    ui->LabelPanelCaption->setVisible(!caption.isEmpty());
+}
+
+QString TFormStormCalc::SaveFormulaPicture(const QString &fileName, int typeIndex)
+{
+    static const char *const extensions[] = {".bmp", ".jpg", ".png"};
+    if (fileName.trimmed().isEmpty() || typeIndex < 1 || typeIndex > 3)
+        return QString();
+    const QString path = ChangeFileExt(fileName, QLatin1String(extensions[typeIndex - 1]));
+    const FormulaTexts texts{ui->LabelFormulaLeft->text(), ui->LabelFormulaTop->text(), ui->LabelFormulaBottom1->text(),
+                             ui->LabelFormulaBottom2->text(), ui->LabelFormulaRight->text()};
+    QString error;
+    if (!RenderFormulaPicture(texts, path, &error)) {
+        MessageBoxes::showError(this, error);
+        return QString();
+    }
+    return path;
+}
+
+void TFormStormCalc::BMP1Click(int tag)
+{
+    if (tag < 1 || tag > 3)
+        return;
+    static const char *const extensions[] = {".bmp", ".jpg", ".png"};
+    const QStringList filters = {QStringLiteral("位图文件 (*.bmp)"), QStringLiteral("JPG文件 (*.jpg)"),
+                                 QStringLiteral("PNG文件 (*.png)")};
+    const QString proposed = QStringLiteral("暴雨强度公式(%1-%2-%3)")
+                                 .arg(m_lastProvince, m_lastCity, ui->ComboBoxFormulaInCity->currentText()) +
+                             QLatin1String(extensions[tag - 1]);
+
+    QFileDialog dialog(this, QStringLiteral("保存公式图片"));
+    dialog.setObjectName(QStringLiteral("FileSaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.at(tag - 1));
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.selectedFiles().value(0);
+    const int type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    const QString path = SaveFormulaPicture(chosen, type);
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---------------------------------------------------------------------------------
+// Settings
+
+void TFormStormCalc::LoadSettings()
+{
+    const StoredSettings stored = ::LoadSettings(m_core.SettingsPath);
+    ui->menu_ShowAreaDefine->setChecked(stored.showAreaDefine);
+    ui->menu_ScrollCalcBookToBotoom->setChecked(stored.scrollCalcBookToEnd);
+
+    if (const std::optional<int> mode = CalcModeToApply(stored.calcMode)) {
+        QRadioButton *button = modeButton(*mode);
+        {
+            const QSignalBlocker block(button);
+            button->setChecked(true);
+        }
+        RadioButton1Click(button);
+    }
+    if (ui->chk_ShowMainFOnly->isChecked() != stored.showMainFormulaOnly) {
+        ui->chk_ShowMainFOnly->setChecked(stored.showMainFormulaOnly);
+        cbb_CityChange();
+    }
+    if (ui->chk_CalcByInner->isChecked() != stored.calcByInner) {
+        ui->chk_CalcByInner->setChecked(stored.calcByInner);
+        cbb_PipeChange();
+    }
+    if (!IsBlankText(stored.repeatYear)) {
+        ui->EditRepeatYear->setText(stored.repeatYear);
+        const QSignalBlocker block(ui->ComboBoxRepeatYear);
+        ui->ComboBoxRepeatYear->setCurrentIndex(ui->ComboBoxRepeatYear->findText(stored.repeatYear, Qt::MatchExactly));
+    }
+    const QList<QPair<QLineEdit *, QString>> texts = {
+        {ui->EditStormTime, stored.stormTime},         {ui->EditFlowK, stored.flowK},
+        {ui->EditFlowArea, stored.flowArea},           {ui->EditRunoffCoefficient, stored.runoffCoefficient},
+        {ui->EditHengGuanPoDu, stored.hengGuanPoDu},   {ui->EditXuanDiaoGuanPoDu, stored.xuanDiaoGuanPoDu},
+        {ui->EditPipeNum, stored.pipeNum}};
+    for (const auto &[edit, text] : texts)
+        if (!IsBlankText(text))
+            edit->setText(text);
+    ui->EditGouKuan->setText(stored.gouKuan);
+    ui->EditGouCuCaoXiShu->setText(stored.gouCuCaoXiShu);
+    if (const std::optional<int> pipe = PipeIndexToSelect(stored.pipeIndex, ui->cbb_Pipe->count())) {
+        const QSignalBlocker block(ui->cbb_Pipe);
+        ui->cbb_Pipe->setCurrentIndex(*pipe);
+        cbb_PipeChange();
+    }
+
+    // Place and formula: a name that is no longer listed selects the first entry.
+    const auto select = [](QComboBox *box, int index) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(index);
+    };
+    const auto itemsOf = [](const QComboBox *box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    };
+    TPlacePicker *province = ui->cbb_Province;
+    TPlacePicker *city = ui->cbb_City;
+    const int provinceIndex = StoredItemIndex(itemsOf(province), stored.province);
+    if (provinceIndex < 0) {
+        if (province->count() > 0) {
+            select(province, 0);
+            cbb_ProvinceChange();
+        }
+        return;
+    }
+    select(province, provinceIndex);
+    cbb_ProvinceChange();
+    const int cityIndex = StoredItemIndex(itemsOf(city), stored.city);
+    if (cityIndex < 0) {
+        if (city->count() > 0)
+            select(city, 0);
+        cbb_CityChange();
+        return;
+    }
+    select(city, cityIndex);
+    cbb_CityChange();
+    QComboBox *formula = ui->ComboBoxFormulaInCity;
+    select(formula, FormulaIndexToSelect(stored.formulaIndex, formula->count()));
+}
+
+void TFormStormCalc::SaveSettings()
+{
+    StoredSettings s;
+    s.showMainFormulaOnly = ui->chk_ShowMainFOnly->isChecked();
+    s.calcByInner = ui->chk_CalcByInner->isChecked();
+    s.province = ui->cbb_Province->currentIndex() >= 0 ? ui->cbb_Province->currentText() : QString();
+    s.city = ui->cbb_City->currentIndex() >= 0 ? ui->cbb_City->currentText() : QString();
+    s.formulaIndex = ui->ComboBoxFormulaInCity->currentIndex();
+    s.repeatYear = ui->EditRepeatYear->text();
+    s.stormTime = ui->EditStormTime->text();
+    s.flowK = ui->EditFlowK->text();
+    s.flowArea = ui->EditFlowArea->text();
+    s.runoffCoefficient = ui->EditRunoffCoefficient->text();
+    s.showAreaDefine = ui->menu_ShowAreaDefine->isChecked();
+    s.scrollCalcBookToEnd = ui->menu_ScrollCalcBookToBotoom->isChecked();
+    s.hengGuanPoDu = ui->EditHengGuanPoDu->text();
+    s.xuanDiaoGuanPoDu = ui->EditXuanDiaoGuanPoDu->text();
+    s.pipeNum = ui->EditPipeNum->text();
+    s.pipeIndex = ui->cbb_Pipe->currentIndex();
+    s.gouKuan = ui->EditGouKuan->text();
+    s.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
+    s.calcMode = calcMode();
+    ::SaveSettings(m_core.SettingsPath, s);
+}
+
+QRadioButton *TFormStormCalc::modeButton(int tag) const
+{
+    switch (tag) {
+    case 2: return ui->RadioButton2;
+    case 3: return ui->RadioButton3;
+    case 4: return ui->RadioButton4;
+    default: return ui->RadioButton1;
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The main window: the formula area (place pickers, formula picker, formula panel),
+// the calculation modes with their inputs, the calculation book and the detailed
+// calculation area. Handlers read the widgets, call the core and show what it returned.
+#include "app/StormCalcCore.h"
+#include "formulas/CalcDriver.h"
+#include "formulas/CityFormulaList.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace Ui {
+class TFormStormCalc;
+}
+class BalloonHint;
+class QAbstractButton;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QToolButton;
+class TFormMyHint;
+
+// Where the window finds its files. Empty folders mean the program's own: the folder of
+// the executable and the per-user settings folder.
+struct StormCalcStartup {
+    QString databaseResource = QStringLiteral(":/STORM"); // unpacked to a temporary file
+    QString programFolder;
+    QString settingsFolder;
+};
+
+class TFormStormCalc : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormStormCalc(const StormCalcStartup &startup = {}, QWidget *parent = nullptr);
+    ~TFormStormCalc() override;
+
+    StormCalcCore &core() { return m_core; }
+    BalloonHint *balloon() const { return m_balloon; }
+    bool startupFinished() const { return m_startupFinished; }
+    // The tag (1–4) of the checked mode button, 0 when none is checked.
+    int calcMode() const;
+
+    // Saves the formula picture as the dialog's file type typeIndex (1 BMP, 2 JPG,
+    // 3 PNG) under fileName with the extension of that type; returns the path written,
+    // or an empty text when nothing was written.
+    QString SaveFormulaPicture(const QString &fileName, int typeIndex);
+
+Q_SIGNALS:
+    // The deferred start-up has run to its end (the window is ready).
+    void startupDone();
+    // A fatal start-up problem was reported: the application must end.
+    void applicationEndRequested();
+
+public Q_SLOTS:
+    void MyCalcFuncMain();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Start-up and shutdown.
+    void FormCreate();
+    void DeferredStartup();
+    void FormDestroy();
+    bool LoadFormulaDatabase();
+    void endApplication();
+    void PrepareSegmentGrid();
+    void ConnectHandlers();
+
+    // Places and formulas.
+    void LoadProvinces();
+    void cbb_ProvinceChange();
+    void cbb_CityChange();
+    void cbb_ProvinceDropDown();
+    void cbb_CityDropDown();
+    void ApplyCityFormulaView(const CityFormulaView &view);
+    void ComboBoxFormulaInCityChange();
+    void ComboBoxRepeatYearChange();
+
+    // Modes and inputs.
+    void LoadPipeMaterials();
+    void RadioButton1Click(QAbstractButton *sender);
+    void cbb_PipeChange();
+    void SetPipeItems(const QStringList &items, int selectedIndex);
+    void placeInput(QWidget *widget, int row, int column, int columnSpan = 1);
+    void setCaption(QToolButton *label, const QString &caption);
+    void btn_RepeatYearClick(QToolButton *label);
+
+    // Formula panel and pictures.
+    void ShowFormulaTexts(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
+                          const QString &right);
+    void SetFormulaPanelCaption(const QString &caption);
+    void BMP1Click(int tag);
+
+    // Settings.
+    void LoadSettings();
+    void SaveSettings();
+
+    CalcInputTexts ReadInputTexts() const;
+    QLineEdit *editOf(CalcInputField field) const;
+    int BookTextWidth(const QString &text) const;
+    QRadioButton *modeButton(int tag) const;
+    void Button1Click();
+
+    std::unique_ptr<Ui::TFormStormCalc> ui;
+    StormCalcStartup m_startup;
+    StormCalcCore m_core;
+    BalloonHint *m_balloon = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QPointer<TFormMyHint> FormMyHint;
+    QHash<QToolButton *, QWidget *> m_labelInputs; // label button → its input
+    QList<QLineEdit *> m_numericEdits;
+
+    QString m_lastProvince; // place of the last calculation
+    QString m_lastCity;
+    bool StartupLoading = true;
+    bool m_deferredScheduled = false;
+    bool m_startupFinished = false;
+    bool m_startupFatal = false;
+};

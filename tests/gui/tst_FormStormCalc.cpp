@@ -1,0 +1,605 @@
+// Wiring of the main window: start-up with a real database, the place pickers and their
+// typing search, the calculation modes and the input filter, the picture hints.
+#include "TestSupport.h"
+
+#include "gui/app/AppLook.h"
+#include "gui/app/BalloonHint.h"
+#include "gui/app/MessageBoxes.h"
+#include "gui/app/TFormStormCalc.h"
+#include "gui/app/TPlacePicker.h"
+#include "gui/hydraulics/TFormMyHint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+struct Message {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+}
+
+class TestFormStormCalc : public QObject {
+    Q_OBJECT
+
+    QList<Message> messages;
+    QString configHome;
+
+    std::unique_ptr<TFormStormCalc> start(const QString &database = TestSupport::shippedDatabase(),
+                                          QString settingsFolder = QString())
+    {
+        StormCalcStartup startup;
+        startup.databaseResource = database;
+        startup.programFolder = TestSupport::tempDir();
+        startup.settingsFolder = settingsFolder.isEmpty() ? TestSupport::tempDir() : settingsFolder;
+        auto window = std::make_unique<TFormStormCalc>(startup);
+        window->show();
+        return window;
+    }
+
+    static bool waitReady(TFormStormCalc &w)
+    {
+        return QTest::qWaitFor([&] { return w.startupFinished(); }, 10000);
+    }
+
+    template <typename T> static T *child(QWidget &w, const char *name)
+    {
+        T *found = w.findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Nothing a test does may touch the real per-user folder.
+        configHome = TestSupport::tempDir();
+        qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
+        MessageBoxes::setHandler([this](const QString &caption, const QString &text, QMessageBox::Icon icon) {
+            messages.append({caption, text, icon});
+        });
+    }
+
+    void init() { messages.clear(); }
+
+    void startsWithFirstPlaceAndFormula()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+        QVERIFY(province->isEnabled());
+        QVERIFY(city->isEnabled());
+        QCOMPARE(province->currentIndex(), 0);
+        QCOMPARE(province->itemText(0), w->core().ProvinceList.first().name);
+        QCOMPARE(city->currentIndex(), 0);
+        QCOMPARE(city->itemText(0), w->core().CityList.first().name);
+        QCOMPARE(w->core().CurrentProvince, province->itemText(0));
+        QCOMPARE(w->core().CurrentCity, city->itemText(0));
+        QVERIFY(formula->count() > 0);
+        QCOMPARE(formula->currentIndex(), 0);
+        QVERIFY(formula->currentText().startsWith(QStringLiteral("公式一")));
+        QVERIFY(child<QLabel>(*w, "Label_Notice")
+                    ->text()
+                    .startsWith(QStringLiteral("[%1-%2] 共包括").arg(province->itemText(0), city->itemText(0))));
+        QCOMPARE(w->windowTitle(), AppLook::mainCaption());
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("岚泽汇川 (")));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(") Ver2.31")));
+        QCOMPARE(w->calcMode(), 1);
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        // The temporary copy of the database lives as long as the window.
+        const QString temp = w->core().DatabaseTempPath;
+        QVERIFY(QFile::exists(temp));
+        QVERIFY(temp != TestSupport::shippedDatabase());
+        w.reset();
+        QVERIFY(!QFile::exists(temp));
+    }
+
+    void fatalStartProblems_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("no database file") << QStringLiteral("/nonexistent/STORM") << QStringLiteral("信息")
+                                          << QStringLiteral("程序文件损坏，请重新下载新程序文件！");
+        const QString garbage = QDir(TestSupport::tempDir()).filePath(QStringLiteral("garbage.db"));
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+        file.close();
+        QTest::newRow("unreadable database") << garbage << QStringLiteral("错误") << QStringLiteral("出错：");
+        QTest::newRow("older version ends silently")
+            << TestSupport::buildDatabase(TestSupport::fixture(QStringLiteral("wrongversion"))) << QString()
+            << QString();
+    }
+
+    void fatalStartProblems()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+
+        const QString settings = TestSupport::tempDir();
+        auto w = start(database, settings);
+        QSignalSpy end(w.get(), &TFormStormCalc::applicationEndRequested);
+        QVERIFY(end.wait(5000) || end.count() == 1);
+        if (caption.isEmpty()) {
+            QVERIFY(messages.isEmpty());
+        } else {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages.first().caption, caption);
+            QVERIFY2(messages.first().text.startsWith(text), qPrintable(messages.first().text));
+            QCOMPARE(messages.first().icon, QMessageBox::Critical);
+        }
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->startupFinished());
+        const QString temp = w->core().DatabaseTempPath;
+        w.reset();
+        // No further step ran: nothing was remembered, and the temporary copy is gone.
+        QVERIFY(!QFile::exists(QDir(settings).filePath(QStringLiteral("options.ini"))));
+        QVERIFY(temp.isEmpty() || !QFile::exists(temp));
+    }
+
+    void typingSearchesByInitials_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("bj finds Beijing") << QStringLiteral("bj") << QStringLiteral("北京");
+        QTest::newRow("upper case too") << QStringLiteral("BJ") << QStringLiteral("北京");
+        QTest::newRow("cq finds Chongqing") << QStringLiteral("cq") << QStringLiteral("重庆");
+    }
+
+    void typingSearchesByInitials()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, first);
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        const QStringList citiesBefore = itemsOf(city);
+        const int all = province->count();
+
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), typed);
+
+        QVERIFY(province->count() >= 1);
+        QVERIFY(province->count() < all);
+        QCOMPARE(province->itemText(0), first);
+        QCOMPARE(province->currentIndex(), -1);
+        QCOMPARE(province->currentText(), typed);
+        QCOMPARE(province->lineEdit()->cursorPosition(), typed.size());
+        // Typing loads nothing: the city list stays, and no place is current.
+        QCOMPARE(itemsOf(city), citiesBefore);
+        QVERIFY(w->core().CurrentProvince.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return province->typedListVisible(); }, 2000));
+
+        // Choosing the match loads its cities.
+        province->setCurrentIndex(0);
+        Q_EMIT province->activated(0);
+        QCOMPARE(w->core().CurrentProvince, first);
+        QCOMPARE(city->currentIndex(), 0);
+        QCOMPARE(w->core().CurrentCity, city->itemText(0));
+
+        // Opening the list with a name chosen shows every province again.
+        province->showPopup();
+        QCOMPARE(province->count(), all);
+        QCOMPARE(province->currentText(), first);
+        QVERIFY(province->currentIndex() >= 0);
+        province->hidePopup();
+    }
+
+    void typingGoesOnWhileTheListIsOpen()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        w->activateWindow();
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        province->setFocus();
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), QStringLiteral("c"));
+        QVERIFY(QTest::qWaitFor([&] { return province->typedListVisible(); }, 2000));
+        // The next key goes through the application, as a real key press does, while the
+        // list is open: it must reach the edit.
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_Q, Qt::NoModifier);
+        QCOMPARE(province->currentText(), QStringLiteral("cq"));
+        QCOMPARE(province->itemText(0), QStringLiteral("重庆"));
+    }
+
+    void clearingTheTypedTextListsEveryName()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        const int all = province->count();
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), QStringLiteral("zz"));
+        QCOMPARE(province->count(), 0);
+        QTest::keyClick(province->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(province->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(province->count(), all);
+        QCOMPARE(province->currentIndex(), -1);
+    }
+
+    void typingInTheCityPickerKeepsTheFormulasOfTheChosenCity()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+        const QString chosen = w->core().CurrentCity;
+        const QStringList formulas = itemsOf(formula);
+
+        city->lineEdit()->clear();
+        QTest::keyClicks(city->lineEdit(), QStringLiteral("x"));
+        QCOMPARE(city->currentIndex(), -1);
+        QCOMPARE(w->core().CurrentCity, chosen);
+        QCOMPARE(itemsOf(formula), formulas);
+        QCOMPARE(formula->currentIndex(), 0);
+    }
+
+    void modeClickSwapsInputs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QString>("repeatYear");
+        QTest::addColumn<QString>("stormTime");
+        QTest::addColumn<QString>("slopeCaption");
+
+        const QStringList roof = {QStringLiteral("EditFlowArea"), QStringLiteral("EditRunoffCoefficient"),
+                                  QStringLiteral("EditPipeNum"), QStringLiteral("EditFlowK"),
+                                  QStringLiteral("chk_CalcByInner"), QStringLiteral("Memo_Result")};
+        QTest::newRow("single hopper") << QStringLiteral("RadioButton1") << roof
+                                       << QStringList{QStringLiteral("EditXuanDiaoGuanPoDu"),
+                                                      QStringLiteral("Panel_CalcDetail"), QStringLiteral("EditGouKuan")}
+                                       << QStringLiteral("5") << QStringLiteral("5")
+                                       << QStringLiteral("排出管坡度(‰)：");
+        QTest::newRow("several hoppers") << QStringLiteral("RadioButton2")
+                                         << (roof + QStringList{QStringLiteral("EditXuanDiaoGuanPoDu")})
+                                         << QStringList{QStringLiteral("Panel_CalcDetail")} << QStringLiteral("5")
+                                         << QStringLiteral("5") << QStringLiteral("排出管坡度(‰)：");
+        QTest::newRow("outdoor estimate")
+            << QStringLiteral("RadioButton3")
+            << QStringList{QStringLiteral("EditFlowArea"), QStringLiteral("EditPipeNum"), QStringLiteral("Memo_Result")}
+            << QStringList{QStringLiteral("EditFlowK"), QStringLiteral("EditXuanDiaoGuanPoDu"),
+                           QStringLiteral("Panel_CalcDetail")}
+            << QStringLiteral("3") << QStringLiteral("20") << QStringLiteral("坡度(‰)：");
+        QTest::newRow("outdoor detailed")
+            << QStringLiteral("RadioButton4") << QStringList{QStringLiteral("Panel_CalcDetail"), QStringLiteral("cbb_Pipe")}
+            << QStringList{QStringLiteral("EditFlowArea"), QStringLiteral("EditRunoffCoefficient"),
+                           QStringLiteral("EditPipeNum"), QStringLiteral("EditFlowK"), QStringLiteral("Memo_Result")}
+            << QStringLiteral("3") << QStringLiteral("10") << QStringLiteral("默认坡度(‰)：");
+    }
+
+    void modeClickSwapsInputs()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        QFETCH(QString, repeatYear);
+        QFETCH(QString, stormTime);
+        QFETCH(QString, slopeCaption);
+
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QTest::mouseClick(child<QRadioButton>(*w, qPrintable(button)), Qt::LeftButton);
+        for (const QString &name : shown)
+            QVERIFY2(child<QWidget>(*w, qPrintable(name))->isVisible(), qPrintable(name));
+        for (const QString &name : hidden)
+            QVERIFY2(!child<QWidget>(*w, qPrintable(name))->isVisible(), qPrintable(name));
+        QCOMPARE(child<QLineEdit>(*w, "EditRepeatYear")->text(), repeatYear);
+        QCOMPARE(child<QLineEdit>(*w, "EditStormTime")->text(), stormTime);
+        QCOMPARE(child<QToolButton>(*w, "btn_HengGuanPoDu")->text(), slopeCaption);
+        // The input carries the caption of its label as its accessible name.
+        slopeCaption.chop(1);
+        QCOMPARE(child<QLineEdit>(*w, "EditHengGuanPoDu")->accessibleName(), slopeCaption);
+    }
+
+    void outdoorModesAddTheDitchKindsOnce()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *pipe = child<QComboBox>(*w, "cbb_Pipe");
+        const QStringList materials = itemsOf(pipe);
+        QVERIFY(materials.size() > 7);
+        QCOMPARE(pipe->currentIndex(), 3);
+
+        // Clicking the mode that is already on keeps what the user typed.
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        p->selectAll();
+        QTest::keyClicks(p, QStringLiteral("9"));
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton1"), Qt::LeftButton);
+        QCOMPARE(p->text(), QStringLiteral("9"));
+
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+        const QStringList ditches = {QStringLiteral("矩形明沟"), QStringLiteral("梯形明沟"), QStringLiteral("矩形暗沟"),
+                                     QStringLiteral("梯形暗沟")};
+        QCOMPARE(itemsOf(pipe), materials + ditches);
+        QCOMPARE(pipe->currentIndex(), 7);
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton4"), Qt::LeftButton);
+        QCOMPARE(itemsOf(pipe), materials + ditches);
+        QCOMPARE(child<QToolButton>(*w, "btn_StormTime")->text(), QStringLiteral("地面集水t1(分钟)："));
+        QCOMPARE(child<QComboBox>(*w, "cbb_Pipe")->accessibleName(), QStringLiteral("默认管道材质"));
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton1"), Qt::LeftButton);
+        QCOMPARE(itemsOf(pipe), materials);
+        QCOMPARE(pipe->currentIndex(), 3);
+    }
+
+    void ditchMaterialShowsDitchInputs_data()
+    {
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<bool>("sideSlope");
+        QTest::newRow("rectangular open ditch") << QStringLiteral("矩形明沟") << false;
+        QTest::newRow("trapezoid covered ditch") << QStringLiteral("梯形暗沟") << true;
+    }
+
+    void ditchMaterialShowsDitchInputs()
+    {
+        QFETCH(QString, material);
+        QFETCH(bool, sideSlope);
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+        auto *pipe = child<QComboBox>(*w, "cbb_Pipe");
+        const int index = pipe->findText(material);
+        QVERIFY(index >= 0);
+        pipe->setCurrentIndex(index);
+        Q_EMIT pipe->activated(index);
+
+        QVERIFY(child<QLineEdit>(*w, "EditGouKuan")->isVisible());
+        QVERIFY(child<QLineEdit>(*w, "EditGouCuCaoXiShu")->isVisible());
+        QCOMPARE(child<QLineEdit>(*w, "EditBianPoXiShu")->isVisible(), sideSlope);
+        QVERIFY(!child<QCheckBox>(*w, "chk_CalcByInner")->isVisible());
+        QCOMPARE(child<QToolButton>(*w, "btn_HengGuanPoDu")->text(), QStringLiteral("沟渠坡度(‰)："));
+        QCOMPARE(child<QToolButton>(*w, "btn_CalcAreaNum")->text(), QStringLiteral("沟渠数量n："));
+
+        // Back to a pipe: the ditch inputs go, the inner-diameter option returns.
+        pipe->setCurrentIndex(0);
+        Q_EMIT pipe->activated(0);
+        QVERIFY(!child<QLineEdit>(*w, "EditGouKuan")->isVisible());
+        QVERIFY(child<QCheckBox>(*w, "chk_CalcByInner")->isVisible());
+        QCOMPARE(child<QToolButton>(*w, "btn_HengGuanPoDu")->text(), QStringLiteral("坡度(‰)："));
+    }
+
+    void numericEditsTakeDigitsAndPointOnly()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *edit = child<QLineEdit>(*w, "EditFlowArea");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("-1e2,5.5+a"));
+        QCOMPARE(edit->text(), QStringLiteral("125.5"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("125."));
+    }
+
+    void editChangeRecalculates()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *memo = child<QPlainTextEdit>(*w, "Memo_Result");
+        QVERIFY(memo->toPlainText().startsWith(QStringLiteral("计算过程：")));
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("[立管计算]")));
+        const QString left = child<QLabel>(*w, "LabelFormulaLeft")->text();
+        QVERIFY2(left == QStringLiteral("q=") || left == QStringLiteral("i="), qPrintable(left));
+        QVERIFY(child<QLabel>(*w, "LabelFormulaRight")->text().startsWith(u'('));
+
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        p->setFocus();
+        p->selectAll();
+        QTest::keyClicks(p, QStringLiteral("10"));
+        QVERIFY2(memo->toPlainText().contains(QStringLiteral("重现期 P = 10年")), qPrintable(memo->toPlainText()));
+
+        // A bad value: the balloon names the field and the book stays empty.
+        p->selectAll();
+        QTest::keyClicks(p, QStringLiteral("0"));
+        QVERIFY(memo->toPlainText().isEmpty());
+        QVERIFY(w->balloon()->isVisible());
+        QCOMPARE(w->balloon()->text(), QStringLiteral("出错：[重现期P]数值有误，请检查！"));
+        QCOMPARE(w->balloon()->target(), p);
+        QTest::mouseClick(p, Qt::LeftButton);
+        QVERIFY(!w->balloon()->isVisible());
+        QVERIFY(messages.isEmpty());
+
+        // The duration's label follows the caption of its label button.
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton4"), Qt::LeftButton);
+        auto *t = child<QLineEdit>(*w, "EditStormTime");
+        t->setFocus();
+        t->selectAll();
+        QTest::keyClick(t, Qt::Key_Period);
+        QCOMPARE(w->balloon()->text(), QStringLiteral("出错：[地面集水t1(分钟)]数值有误，请检查！"));
+    }
+
+    void materialAndOptionChangesRecalculate()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *memo = child<QPlainTextEdit>(*w, "Memo_Result");
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+        auto *pipe = child<QComboBox>(*w, "cbb_Pipe");
+        const int ditch = pipe->findText(QStringLiteral("矩形明沟"));
+        pipe->setCurrentIndex(ditch);
+        Q_EMIT pipe->activated(ditch);
+        QVERIFY2(memo->toPlainText().contains(QStringLiteral("[明沟计算]")), qPrintable(memo->toPlainText()));
+
+        pipe->setCurrentIndex(0);
+        Q_EMIT pipe->activated(0);
+        const bool inner = child<QCheckBox>(*w, "chk_CalcByInner")->isChecked();
+        QTest::mouseClick(child<QCheckBox>(*w, "chk_CalcByInner"), Qt::LeftButton);
+        QVERIFY(memo->toPlainText().contains(inner ? QStringLiteral("按内径计算 = 否") : QStringLiteral("按内径计算 = 是")));
+
+        // With "计算书自动滚动至末尾" the book shows its last line after every run.
+        child<QAction>(*w, "menu_ScrollCalcBookToBotoom")->trigger();
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton2"), Qt::LeftButton);
+        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+    }
+
+    void mainFormulaOptionOnAnAutomaticCity()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+        const int guangdong = province->findText(QStringLiteral("广东"));
+        QVERIFY(guangdong >= 0);
+        province->setCurrentIndex(guangdong);
+        Q_EMIT province->activated(guangdong);
+        const int conghua = city->findText(QStringLiteral("从化"));
+        QVERIFY(conghua >= 0);
+        city->setCurrentIndex(conghua);
+        Q_EMIT city->activated(conghua);
+
+        // Chosen by P and t: the picker is off and ends with the placeholder.
+        QVERIFY(!formula->isEnabled());
+        QVERIFY(child<QLabel>(*w, "Label_Notice")->text().endsWith(QStringLiteral(" [按P-t自动选择]")));
+        QVERIFY(!child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().isEmpty());
+
+        auto *option = child<QCheckBox>(*w, "chk_ShowMainFOnly");
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(!option->isChecked());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().caption, QStringLiteral("注意"));
+        QCOMPARE(messages.first().text, QStringLiteral("广东-从化 不包含总公式!\r\n总公式优先选项已取消！"));
+        QVERIFY(!formula->isEnabled());
+    }
+
+    void settingsComeBackAtTheNextStart()
+    {
+        const QString folder = TestSupport::tempDir();
+        QString city;
+        {
+            auto w = start(TestSupport::shippedDatabase(), folder);
+            QVERIFY(waitReady(*w));
+            // First start: the defaults of a new user.
+            QVERIFY(child<QCheckBox>(*w, "chk_CalcByInner")->isChecked());
+            QVERIFY(!child<QCheckBox>(*w, "chk_ShowMainFOnly")->isChecked());
+            QCOMPARE(w->calcMode(), 1);
+
+            QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+            auto *province = child<TPlacePicker>(*w, "cbb_Province");
+            const int chongqing = province->findText(QStringLiteral("重庆"));
+            province->setCurrentIndex(chongqing);
+            Q_EMIT province->activated(chongqing);
+            auto *cities = child<TPlacePicker>(*w, "cbb_City");
+            QVERIFY(cities->count() > 2);
+            cities->setCurrentIndex(2);
+            Q_EMIT cities->activated(2);
+            city = cities->currentText();
+            auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+            p->selectAll();
+            QTest::keyClicks(p, QStringLiteral("7"));
+            auto *area = child<QLineEdit>(*w, "EditFlowArea");
+            area->selectAll();
+            QTest::keyClicks(area, QStringLiteral("1234"));
+        }
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("options.ini"))));
+
+        auto w = start(TestSupport::shippedDatabase(), folder);
+        QVERIFY(waitReady(*w));
+        QCOMPARE(w->calcMode(), 3);
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->currentText(), QStringLiteral("重庆"));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->currentText(), city);
+        QCOMPARE(child<QLineEdit>(*w, "EditRepeatYear")->text(), QStringLiteral("7"));
+        QCOMPARE(child<QLineEdit>(*w, "EditFlowArea")->text(), QStringLiteral("1234"));
+        QCOMPARE(child<QComboBox>(*w, "cbb_Pipe")->currentIndex(), 7);
+        QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().contains(QStringLiteral("重现期 P = 7年")));
+    }
+
+    void formulaPictureTakesTheChosenFileType()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        const QDir dir(TestSupport::tempDir());
+        const QString written = w->SaveFormulaPicture(dir.filePath(QStringLiteral("formula.bmp")), 3);
+        QCOMPARE(written, dir.filePath(QStringLiteral("formula.png")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("formula.bmp"))));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("\x89PNG"));
+        QVERIFY(w->SaveFormulaPicture(QStringLiteral("  "), 1).isEmpty());
+    }
+
+    void labelOpensItsExplanation_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("recurrence period") << QStringLiteral("btn_RepeatYear") << 1 << QStringLiteral("重现期P(年)");
+        QTest::newRow("hanging pipe slope shares the slope picture")
+            << QStringLiteral("btn_XuanDiaoGuanPoDu") << 7 << QStringLiteral("悬吊管坡度(‰)");
+        QTest::newRow("material") << QStringLiteral("btn_Pipe") << 8 << QStringLiteral("管道材质");
+    }
+
+    void labelOpensItsExplanation()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, tag);
+        QFETCH(QString, caption);
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton2"), Qt::LeftButton);
+
+        int shownTag = 0;
+        QString shownCaption;
+        QString text;
+        bool onlyOne = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *hint = qobject_cast<TFormMyHint *>(QApplication::activeModalWidget());
+            if (!hint)
+                return;
+            shownTag = hint->shownTag();
+            shownCaption = hint->windowTitle();
+            text = hint->picture(tag)->text();
+            int visible = 0;
+            for (int t = 1; t <= 9; ++t)
+                visible += hint->picture(t)->isVisible() ? 1 : 0;
+            onlyOne = visible == 1 && hint->picture(tag)->isVisible();
+            // A click on the picture closes the window.
+            QTest::mouseClick(hint->picture(tag), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QToolButton>(*w, qPrintable(label)), Qt::LeftButton);
+        QCOMPARE(shownTag, tag);
+        QCOMPARE(shownCaption, caption);
+        QVERIFY(onlyOne);
+        QVERIFY(text.contains(QStringLiteral("依据")));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+};
+
+QTEST_MAIN(TestFormStormCalc)
+#include "tst_FormStormCalc.moc"
