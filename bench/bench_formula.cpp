@@ -1,11 +1,12 @@
 // Cost of one recalculation as a key release in an input edit triggers it (inputs read,
-// autocity query, route, composition, evaluation), and of the expression evaluator
-// against the same formula written in C++.
+// autocity query, route, composition, evaluation, sizing of the riser and the discharge
+// pipe), and of the expression evaluator against the same formula written in C++.
 #include "PluvixConfig.h"
 #include "app/StormCalcCore.h"
 #include "formulas/CalcDriver.h"
 #include "formulas/CityFormulaList.h"
 #include "formulas/Evaluator.h"
+#include "hydraulics/RoofSizing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,9 @@ CalcInputTexts modeOne(const QString &province, const QString &city)
     in.hengGuanPoDu = QStringLiteral("10.0");
     in.pipeNum = QStringLiteral("1");
     in.flowK = QStringLiteral("1.0");
+    in.material = QStringLiteral("PVC-U建筑排水管");
+    in.calcByInner = true;
+    in.hengGuanPoDuCaption = QStringLiteral("排出管坡度(‰)：");
     in.province = province;
     in.city = city;
     return in;
@@ -54,6 +58,7 @@ void recalculate(benchmark::State &state, const QString &province, const QString
     CalcInputTexts in = modeOne(province, city);
     CalcRequest request;
     request.selectedFormula = view.items.isEmpty() ? -1 : view.items.first().formulaIndex;
+    AttachSizing(request, core, FixedColumnWidth); // the riser and discharge pipe of mode 1
     int key = 0;
     for (auto _ : state) {
         in.stormTime = QString::number(5 + key++ % 100); // the user typing a new duration

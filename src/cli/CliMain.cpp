@@ -54,6 +54,63 @@ bool selectPlace(StormCalcCore &core, const QString &province, const QString &ci
     return true;
 }
 
+int badArgument(const QString &why, const QString &usageLine)
+{
+    err() << why << Qt::endl;
+    return usage(usageLine);
+}
+
+QString withLf(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+int chooseFormula(StormCalcCore &core, const QString &province, const QString &city, bool mainFormula,
+                  int formulaNumber, const QString &usageLine, FormulaChoice &choice)
+{
+    if (!selectPlace(core, province, city))
+        return 1;
+    choice.mainFormula = mainFormula;
+    choice.view = LoadCityFormulas(core, province, city, mainFormula);
+    if (choice.view.uncheckMainOption) {
+        // As the window does: the option is switched off, the list built again, and the
+        // warning shown.
+        err() << choice.view.warning << Qt::endl;
+        choice.mainFormula = false;
+        choice.view = LoadCityFormulas(core, province, city, false);
+    }
+    if (!choice.view.message.isEmpty())
+        return fail(choice.view.message);
+    int item = choice.view.selectedIndex;
+    if (formulaNumber > 0) {
+        if (!choice.view.pickerEnabled)
+            return badArgument(QStringLiteral("%1-%2 按P-t自动选择公式，--formula 只能与 --main-formula 一起使用")
+                                   .arg(province, city),
+                               usageLine);
+        if (formulaNumber > choice.view.items.size())
+            return badArgument(
+                QStringLiteral("%1-%2 只有%3个公式").arg(province, city).arg(choice.view.items.size()), usageLine);
+        item = formulaNumber - 1;
+    }
+    choice.formulaIndex = item >= 0 && item < choice.view.items.size() ? choice.view.items.at(item).formulaIndex : -1;
+    return 0;
+}
+
+int failNotComputed(const CalcOutcome &outcome, const FormulaChoice &choice, const QString &province,
+                    const QString &city)
+{
+    QString why = outcome.area.panelCaption;
+    if (why.isEmpty()) {
+        const QStringList lines = withLf(outcome.book).split(u'\n', Qt::SkipEmptyParts);
+        if (lines.size() > 1)
+            why = lines.last();
+    }
+    if (why.isEmpty())
+        why = choice.view.items.isEmpty() ? QStringLiteral("%1-%2 没有暴雨强度公式").arg(province, city)
+                                          : QStringLiteral("%1-%2 没有计算暴雨强度").arg(province, city);
+    return fail(why);
+}
+
 } // namespace Cli
 
 int main(int argc, char **argv)

@@ -2,8 +2,6 @@
 // the inputs the window would show for the mode unless an option gives another value.
 #include "Verbs.h"
 
-#include "formulas/CalcDriver.h"
-#include "formulas/CityFormulaList.h"
 #include "hydraulics/PipeCatalogue.h"
 #include "hydraulics/RoofSizing.h"
 
@@ -45,18 +43,6 @@ QString slopeCaption(int mode, const QString &material)
     return IsDitch(material) ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("坡度(‰)：");
 }
 
-QString withLf(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
-int badArgument(const QString &why)
-{
-    Cli::err() << why << Qt::endl;
-    return Cli::usage(kUsage);
-}
-
 } // namespace
 
 int runBook(StormCalcCore &core, const QStringList &args)
@@ -88,7 +74,7 @@ int runBook(StormCalcCore &core, const QStringList &args)
             else
                 values[a] = args.at(i);
         } else if (a.startsWith(QStringLiteral("--"))) {
-            return badArgument(QStringLiteral("未知的选项：%1").arg(a));
+            return Cli::badArgument(QStringLiteral("未知的选项：%1").arg(a), kUsage);
         } else {
             positional << a;
         }
@@ -102,31 +88,13 @@ int runBook(StormCalcCore &core, const QStringList &args)
         bool ok = false;
         formulaNumber = formulaText.toInt(&ok);
         if (!ok || formulaNumber < 1)
-            return badArgument(QStringLiteral("--formula 需要公式的序号 (1, 2, …)"));
+            return Cli::badArgument(QStringLiteral("--formula 需要公式的序号 (1, 2, …)"), kUsage);
     }
 
     const QString province = positional.at(0), city = positional.at(1);
-    if (!Cli::selectPlace(core, province, city))
-        return 1;
-    CityFormulaView view = LoadCityFormulas(core, province, city, mainFormula);
-    if (view.uncheckMainOption) {
-        // As the window does: the option is switched off, the list built again, and the
-        // warning shown.
-        Cli::err() << view.warning << Qt::endl;
-        mainFormula = false;
-        view = LoadCityFormulas(core, province, city, false);
-    }
-    if (!view.message.isEmpty())
-        return Cli::fail(view.message);
-    int selectedItem = view.selectedIndex;
-    if (formulaNumber > 0) {
-        if (!view.pickerEnabled)
-            return badArgument(QStringLiteral("%1-%2 按P-t自动选择公式，--formula 只能与 --main-formula 一起使用")
-                                   .arg(province, city));
-        if (formulaNumber > view.items.size())
-            return badArgument(QStringLiteral("%1-%2 只有%3个公式").arg(province, city).arg(view.items.size()));
-        selectedItem = formulaNumber - 1;
-    }
+    Cli::FormulaChoice choice;
+    if (const int code = Cli::chooseFormula(core, province, city, mainFormula, formulaNumber, kUsage, choice))
+        return code;
 
     // The material list of the mode and its selection.
     const PipeCatalogue catalogue(core.db, CustomPipesPath(core.ProgramFolder));
@@ -135,7 +103,13 @@ int runBook(StormCalcCore &core, const QStringList &args)
         if (!materials.contains(material))
             return Cli::fail(QStringLiteral("没有这个管道材质：%1").arg(material));
     } else {
-        material = materials.value(mode <= 2 ? 3 : 7);
+        // The mode selects its entry before the ditch kinds are added, so a short list
+        // has no default material rather than a ditch kind in its place.
+        const int index = mode <= 2 ? 3 : 7;
+        const QStringList pipes = catalogue.LoadPipeMaterials();
+        if (index >= pipes.size())
+            return Cli::fail(QStringLiteral("管道材质列表没有第%1项，请用 --material 指定管道材质").arg(index + 1));
+        material = pipes.at(index);
     }
 
     CalcInputTexts in = modeDefaults(mode);
@@ -167,34 +141,16 @@ int runBook(StormCalcCore &core, const QStringList &args)
 
     CalcRequest request;
     request.mode = mode;
-    request.mainFormulaFirst = mainFormula;
-    request.selectedFormula = selectedItem >= 0 && selectedItem < view.items.size()
-        ? view.items.at(selectedItem).formulaIndex
-        : -1;
-    request.sizeRoofAndEstimate = [&](QString &book) {
-        book += SizeRoofAndEstimate(CalcMode(mode), core.AllData, catalogue, FixedColumnWidth);
-    };
-    request.writeLookupFlowBlock = [&](double q, QString &book) {
-        book += WriteLookupFlowBlock(core.AllData, q, FixedColumnWidth);
-    };
+    request.mainFormulaFirst = choice.mainFormula;
+    request.selectedFormula = choice.formulaIndex;
+    AttachSizing(request, core, FixedColumnWidth);
     const CalcOutcome outcome = RunCalculation(core, request);
     if (outcome.error) {
-        Cli::out() << withLf(outcome.book); // the book as far as it got, as the window shows it
+        Cli::out() << Cli::withLf(outcome.book); // the book as far as it got, as the window shows it
         return Cli::fail(*outcome.error);
     }
-    if (!outcome.computed) {
-        // Nothing to compute: say why, as the formula area or the book says it.
-        QString why = outcome.area.panelCaption;
-        if (why.isEmpty()) {
-            const QStringList lines = withLf(outcome.book).split(u'\n', Qt::SkipEmptyParts);
-            if (lines.size() > 1)
-                why = lines.last();
-        }
-        if (why.isEmpty())
-            why = view.items.isEmpty() ? QStringLiteral("%1-%2 没有暴雨强度公式").arg(province, city)
-                                       : QStringLiteral("%1-%2 没有计算暴雨强度").arg(province, city);
-        return Cli::fail(why);
-    }
-    Cli::out() << withLf(outcome.book);
+    if (!outcome.computed)
+        return Cli::failNotComputed(outcome, choice, province, city);
+    Cli::out() << Cli::withLf(outcome.book);
     return 0;
 }

@@ -3,23 +3,10 @@
 #include "Verbs.h"
 
 #include "app/NumberText.h"
-#include "formulas/CalcDriver.h"
-#include "formulas/CityFormulaList.h"
 
 namespace {
 
 const QString QUsage = QStringLiteral("q PROVINCE CITY P T [--formula N] [--main-formula]");
-
-int badArgument(const QString &why)
-{
-    Cli::err() << why << Qt::endl;
-    return Cli::usage(QUsage);
-}
-
-QString unixLines(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 } // namespace
 
@@ -36,9 +23,9 @@ int runQ(StormCalcCore &core, const QStringList &args)
             bool ok = false;
             formulaItem = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
             if (!ok || formulaItem < 1)
-                return badArgument(QStringLiteral("--formula 需要公式的序号 (1, 2, …)"));
+                return Cli::badArgument(QStringLiteral("--formula 需要公式的序号 (1, 2, …)"), QUsage);
         } else if (a.startsWith(QStringLiteral("--"))) {
-            return badArgument(QStringLiteral("未知的选项：%1").arg(a));
+            return Cli::badArgument(QStringLiteral("未知的选项：%1").arg(a), QUsage);
         } else {
             positional << a;
         }
@@ -48,28 +35,9 @@ int runQ(StormCalcCore &core, const QStringList &args)
     const QString &province = positional.at(0);
     const QString &city = positional.at(1);
 
-    if (!Cli::selectPlace(core, province, city))
-        return 1;
-    CityFormulaView view = LoadCityFormulas(core, province, city, mainFormula);
-    if (view.uncheckMainOption) {
-        // As the window does: the option is switched off, the list built again, and the
-        // warning shown.
-        Cli::err() << view.warning << Qt::endl;
-        mainFormula = false;
-        view = LoadCityFormulas(core, province, city, false);
-    }
-    if (!view.message.isEmpty())
-        return Cli::fail(view.message);
-
-    int selectedItem = view.selectedIndex;
-    if (formulaItem > 0) {
-        if (!view.pickerEnabled)
-            return badArgument(QStringLiteral("%1-%2 按P-t自动选择公式，--formula 只能与 --main-formula 一起使用")
-                                   .arg(province, city));
-        if (formulaItem > view.items.size())
-            return badArgument(QStringLiteral("%1-%2 只有%3个公式").arg(province, city).arg(view.items.size()));
-        selectedItem = formulaItem - 1;
-    }
+    Cli::FormulaChoice choice;
+    if (const int code = Cli::chooseFormula(core, province, city, mainFormula, formulaItem, QUsage, choice))
+        return code;
 
     CalcInputTexts in;
     in.mode = 1;
@@ -87,28 +55,15 @@ int runQ(StormCalcCore &core, const QStringList &args)
 
     CalcRequest request;
     request.mode = 1;
-    request.selectedFormula = selectedItem >= 0 && selectedItem < view.items.size()
-                                  ? view.items.at(selectedItem).formulaIndex
-                                  : -1;
-    request.mainFormulaFirst = mainFormula;
+    request.selectedFormula = choice.formulaIndex;
+    request.mainFormulaFirst = choice.mainFormula;
     const CalcOutcome outcome = RunCalculation(core, request);
     if (outcome.error)
         return Cli::fail(*outcome.error);
-    if (!outcome.computed) {
-        // Nothing to compute: say why, as the formula area or the book says it.
-        QString why = outcome.area.panelCaption;
-        if (why.isEmpty()) {
-            const QStringList lines = unixLines(outcome.book).split(u'\n', Qt::SkipEmptyParts);
-            if (lines.size() > 1)
-                why = lines.last();
-        }
-        if (why.isEmpty())
-            why = view.items.isEmpty() ? QStringLiteral("%1-%2 没有暴雨强度公式").arg(province, city)
-                                       : QStringLiteral("%1-%2 没有计算暴雨强度").arg(province, city);
-        return Cli::fail(why);
-    }
+    if (!outcome.computed)
+        return Cli::failNotComputed(outcome, choice, province, city);
     Cli::out() << NumberText::G(outcome.q_LSha) << '\t' << NumberText::G(outcome.q_MmMin) << '\t'
                << NumberText::G(outcome.q_MmH) << '\n';
-    Cli::out() << unixLines(outcome.book);
+    Cli::out() << Cli::withLf(outcome.book);
     return 0;
 }

@@ -3,6 +3,8 @@
 // verb, writes UTF-8 text to standard output and returns the exit code (0 done, 1 an
 // error reported on standard error, 2 bad arguments).
 #include "app/StormCalcCore.h"
+#include "formulas/CalcDriver.h"
+#include "formulas/CityFormulaList.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -17,6 +19,26 @@ int usage(const QString &line);
 // Selects province and city as the pickers would; false (with the error printed) when
 // either is unknown.
 bool selectPlace(StormCalcCore &core, const QString &province, const QString &city);
+// Prints why and the usage line of a verb; returns 2.
+int badArgument(const QString &why, const QString &usageLine);
+// The text with LF line ends.
+QString withLf(QString text);
+
+// The place and formula of a calculation, chosen as the window would.
+struct FormulaChoice {
+    CityFormulaView view;
+    bool mainFormula = false; // "总公式优先" as it stands after the choice
+    int formulaIndex = -1;    // formulaList index for CalcRequest::selectedFormula
+};
+// Selects the place and builds its formula list; "main formula first" on a city chosen
+// by P and t is switched off with the window's warning on standard error. formulaNumber
+// counts picker items from 1 (0: the item the picker selects). Returns the exit code
+// (0 when choice is ready).
+int chooseFormula(StormCalcCore &core, const QString &province, const QString &city, bool mainFormula,
+                  int formulaNumber, const QString &usageLine, FormulaChoice &choice);
+// Reports why a run computed nothing, as the formula area or the book says it; returns 1.
+int failNotComputed(const CalcOutcome &outcome, const FormulaChoice &choice, const QString &province,
+                    const QString &city);
 }
 
 int runPlaces(StormCalcCore &core, const QStringList &args);

@@ -1,6 +1,7 @@
 #include "app/FormulaDatabase.h"
 
 #include "app/CoreError.h"
+#include "app/NumberText.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,8 +176,9 @@ std::optional<PipeRow> FormulaDatabase::pipeByName(const QString &material)
 QList<RiserRow> FormulaDatabase::risers(const QString &pipeType, double flow)
 {
     QList<RiserRow> rows;
-    // The flow is compared as its two-decimal text, as the riser table is written.
-    const double atTwoDecimals = QString::number(flow, 'f', 2).toDouble();
+    // The flow is compared as its two-decimal text, rounded from the digits the book
+    // shows, so the riser always carries the flow printed above it.
+    const double atTwoDecimals = NumberText::FixedShown(flow, 2).toDouble();
     m_sql.query(QStringLiteral("SELECT * FROM \"Table_G\" WHERE pipename=? and flow>=? ORDER BY flow"),
                 {pipeType, atTwoDecimals});
     while (m_sql.next()) {

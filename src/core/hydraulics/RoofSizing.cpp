@@ -2,6 +2,8 @@
 
 #include "app/FormulaDatabase.h"
 #include "app/NumberText.h"
+#include "app/StormCalcCore.h"
+#include "formulas/CalcDriver.h"
 #include "hydraulics/Hydraulics.h"
 
 #include <initializer_list>
@@ -260,4 +262,18 @@ QString WriteLookupFlowBlock(const TAllData &d, double q, const TextWidth &measu
     book += format(QStringLiteral("      =%g*%g*%g*%g/10000"), {d.A_流量校正系数, d.A_综合径流系数, q3, d.A_汇水面积}) + CRLF;
     book += format(QStringLiteral("      =%g(L/s)"), {RoundDecimals(2, flow)}) + CRLF;
     return book;
+}
+
+void AttachSizing(CalcRequest &request, StormCalcCore &core, const TextWidth &measure)
+{
+    const int mode = request.mode;
+    if (mode >= 1 && mode <= 3) {
+        request.sizeRoofAndEstimate = [&core, mode, measure](QString &book) {
+            const PipeCatalogue catalogue(core.db, CustomPipesPath(core.ProgramFolder));
+            book += SizeRoofAndEstimate(CalcMode(mode), core.AllData, catalogue, measure);
+        };
+    }
+    request.writeLookupFlowBlock = [&core, measure](double q, QString &book) {
+        book += WriteLookupFlowBlock(core.AllData, q, measure);
+    };
 }

@@ -15,6 +15,9 @@
 
 #include <functional>
 
+struct CalcRequest;
+struct StormCalcCore;
+
 using TextWidth = std::function<int(const QString &)>;
 
 // Appends fill to text until measure(text) is at least width.
@@ -35,3 +38,9 @@ QString SizeRoofAndEstimate(CalcMode mode, TAllData &data, const PipeCatalogue &
 // The flow block of an intensity q (L/(s·ha)) taken from the lookup table: P, t, k, F
 // and ψ from data, nothing written back.
 QString WriteLookupFlowBlock(const TAllData &data, double q, const TextWidth &measure);
+
+// Hooks into request the sizing of its mode (modes 1–3; the catalogue is read afresh at
+// each run, so an edited custom pipes file counts) and the lookup flow block, both
+// working on core.AllData. The window, the command-line tool and the benchmarks compute
+// through this one wiring.
+void AttachSizing(CalcRequest &request, StormCalcCore &core, const TextWidth &measure);

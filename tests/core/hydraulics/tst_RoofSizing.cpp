@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // Eight pixels a character: a result column of 145 pixels is 19 characters, the lookup
@@ -301,6 +303,9 @@ void TestRoofSizing::riserFlowAtTwoDecimals_data()
     // Risers of 塑料管: 12.34, 12.80, 34.70, 35.50 L/s.
     QTest::newRow("12.344 compares as 12.34") << "塑料管" << 12.344 << "De100×3.0" << 12.34;
     QTest::newRow("12.346 compares as 12.35") << "塑料管" << 12.346 << "De110×3.2" << 12.8;
+    // Shown as 12.345 (just below the tie in binary): the book prints the flow as 12.35,
+    // and the riser is chosen for that same 12.35, never one of 12.34 below it.
+    QTest::newRow("shown 12.345 compares as 12.35") << "塑料管" << std::nextafter(12.345, 0.0) << "De110×3.2" << 12.8;
     QTest::newRow("smallest capacity first") << "塑料管" << 30.0 << "De160×4.7" << 34.7;
     QTest::newRow("other pipe type") << "铸铁排水管" << 20.0 << "DN150" << 27.8;
     QTest::newRow("beyond the largest") << "塑料管" << 36.0 << "" << 0.0;
