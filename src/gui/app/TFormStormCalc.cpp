@@ -568,16 +568,7 @@ void TFormStormCalc::MyCalcFuncMain()
     request.mode = mode;
     request.selectedFormula = picker->currentIndex() >= 0 ? picker->currentData().toInt() : -1;
     request.mainFormulaFirst = ui->chk_ShowMainFOnly->isChecked();
-    const TextWidth measure = [this](const QString &text) { return BookTextWidth(text); };
-    if (mode >= 1 && mode <= 3) {
-        request.sizeRoofAndEstimate = [this, mode, measure](QString &book) {
-            const PipeCatalogue catalogue(m_core.db, CustomPipesPath(m_core.ProgramFolder));
-            book += SizeRoofAndEstimate(CalcMode(mode), m_core.AllData, catalogue, measure);
-        };
-    }
-    request.writeLookupFlowBlock = [this, measure](double q, QString &book) {
-        book += WriteLookupFlowBlock(m_core.AllData, q, measure);
-    };
+    AttachSizing(request, m_core, [this](const QString &text) { return BookTextWidth(text); });
     const CalcOutcome outcome = RunCalculation(m_core, request);
     m_lastProvince = d.Province;
     m_lastCity = d.City;
