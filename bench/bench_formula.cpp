@@ -6,6 +6,7 @@
 #include "formulas/CalcDriver.h"
 #include "formulas/CityFormulaList.h"
 #include "formulas/Evaluator.h"
+#include "hydraulics/CalcModes.h"
 #include "hydraulics/RoofSizing.h"
 
 #include <benchmark/benchmark.h>
@@ -34,18 +35,8 @@ CityFormulaView selectCity(StormCalcCore &core, const QString &province, const Q
 
 CalcInputTexts modeOne(const QString &province, const QString &city)
 {
-    CalcInputTexts in;
-    in.mode = 1;
-    in.repeatYear = QStringLiteral("5");
-    in.stormTime = QStringLiteral("5");
-    in.flowArea = QStringLiteral("500");
-    in.runoffCoefficient = QStringLiteral("1.00");
-    in.hengGuanPoDu = QStringLiteral("10.0");
-    in.pipeNum = QStringLiteral("1");
-    in.flowK = QStringLiteral("1.0");
+    CalcInputTexts in = DefaultInputTexts(1);
     in.material = QStringLiteral("PVC-U建筑排水管");
-    in.calcByInner = true;
-    in.hengGuanPoDuCaption = QStringLiteral("排出管坡度(‰)：");
     in.province = province;
     in.city = city;
     return in;

@@ -2,6 +2,7 @@
 // the inputs the window would show for the mode unless an option gives another value.
 #include "Verbs.h"
 
+#include "hydraulics/CalcModes.h"
 #include "hydraulics/PipeCatalogue.h"
 #include "hydraulics/RoofSizing.h"
 
@@ -13,28 +14,6 @@ const QString kUsage = QStringLiteral(
     "book --mode 1|2|3 PROVINCE CITY [--P x] [--t x] [--F x] [--psi x] [--slope x] [--n x] [--k x] "
     "[--hang-slope x] [--material NAME] [--inner|--no-inner] [--width x] [--roughness x] [--side-slope x] "
     "[--formula N] [--main-formula]");
-
-// The texts of the input panel right after the mode was chosen (the catchment area and
-// the ditch inputs keep the window's initial texts).
-CalcInputTexts modeDefaults(int mode)
-{
-    CalcInputTexts in;
-    in.mode = mode;
-    const bool roof = mode <= 2;
-    in.repeatYear = roof ? QStringLiteral("5") : QStringLiteral("3");
-    in.stormTime = roof ? QStringLiteral("5") : QStringLiteral("20");
-    in.flowArea = QStringLiteral("500");
-    in.runoffCoefficient = roof ? QStringLiteral("1.00") : QStringLiteral("0.65");
-    in.hengGuanPoDu = roof ? QStringLiteral("10.0") : QStringLiteral("5.0");
-    in.pipeNum = QStringLiteral("1");
-    in.xuanDiaoGuanPoDu = mode == 2 ? QStringLiteral("10.0") : QStringLiteral("10");
-    in.flowK = roof ? QStringLiteral("1.0") : QStringLiteral("1");
-    in.gouKuan = QStringLiteral("0.40");
-    in.gouCuCaoXiShu = QStringLiteral("0.013");
-    in.bianPoXiShu = QStringLiteral("2.0");
-    in.calcByInner = true; // checked unless the settings say otherwise
-    return in;
-}
 
 QString slopeCaption(int mode, const QString &material)
 {
@@ -105,14 +84,14 @@ int runBook(StormCalcCore &core, const QStringList &args)
     } else {
         // The mode selects its entry before the ditch kinds are added, so a short list
         // has no default material rather than a ditch kind in its place.
-        const int index = mode <= 2 ? 3 : 7;
+        const int index = DefaultsOfMode(mode).materialIndex;
         const QStringList pipes = catalogue.LoadPipeMaterials();
         if (index >= pipes.size())
             return Cli::fail(QStringLiteral("管道材质列表没有第%1项，请用 --material 指定管道材质").arg(index + 1));
         material = pipes.at(index);
     }
 
-    CalcInputTexts in = modeDefaults(mode);
+    CalcInputTexts in = DefaultInputTexts(mode);
     const auto take = [&](const char *option, QString &text) {
         const auto it = values.find(QString::fromLatin1(option));
         if (it != values.end())

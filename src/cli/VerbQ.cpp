@@ -3,6 +3,7 @@
 #include "Verbs.h"
 
 #include "app/NumberText.h"
+#include "hydraulics/CalcModes.h"
 
 namespace {
 
@@ -39,15 +40,9 @@ int runQ(StormCalcCore &core, const QStringList &args)
     if (const int code = Cli::chooseFormula(core, province, city, mainFormula, formulaItem, QUsage, choice))
         return code;
 
-    CalcInputTexts in;
-    in.mode = 1;
+    CalcInputTexts in = DefaultInputTexts(1);
     in.repeatYear = positional.at(2);
     in.stormTime = positional.at(3);
-    in.flowArea = QStringLiteral("500");
-    in.runoffCoefficient = QStringLiteral("1.00");
-    in.hengGuanPoDu = QStringLiteral("10.0");
-    in.pipeNum = QStringLiteral("1");
-    in.flowK = QStringLiteral("1.0");
     in.province = core.CurrentProvince;
     in.city = core.CurrentCity;
     if (const auto error = ReadCalcInputs(core.AllData, in))

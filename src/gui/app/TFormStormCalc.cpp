@@ -9,6 +9,7 @@
 #include "formulas/PlaceLists.h"
 #include "formulas/Sweep.h"
 #include "hydraulics/PipeCatalogue.h"
+#include "hydraulics/CalcModes.h"
 #include "hydraulics/RoofSizing.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
@@ -729,45 +730,27 @@ void TFormStormCalc::RadioButton1Click(QAbstractButton *sender)
         w->hide();
 
     const bool roof = tag == 1 || tag == 2;
-    static const char *const slopeCaptions[] = {"排出管坡度(‰)：", "排出管坡度(‰)：", "坡度(‰)：", "默认坡度(‰)："};
-    if (tag >= 1 && tag <= 4)
-        setCaption(ui->btn_HengGuanPoDu, QString::fromUtf8(slopeCaptions[tag - 1]));
+    const ModeDefaults defaults = DefaultsOfMode(tag);
+    if (!defaults.hengGuanPoDuCaption.isEmpty())
+        setCaption(ui->btn_HengGuanPoDu, defaults.hengGuanPoDuCaption);
     ui->btn_XuanDiaoGuanPoDu->setVisible(tag == 2);
     ui->EditXuanDiaoGuanPoDu->setVisible(tag == 2);
     ui->btn_FlowK->setVisible(roof);
     ui->EditFlowK->setVisible(roof);
 
-    switch (tag) {
-    case 1:
-    case 2:
-        ui->EditRepeatYear->setText(QStringLiteral("5"));
-        ui->EditStormTime->setText(QStringLiteral("5"));
-        ui->EditRunoffCoefficient->setText(QStringLiteral("1.00"));
-        ui->EditHengGuanPoDu->setText(QStringLiteral("10.0"));
-        if (tag == 2)
-            ui->EditXuanDiaoGuanPoDu->setText(QStringLiteral("10.0"));
-        ui->EditPipeNum->setText(QStringLiteral("1"));
-        ui->EditFlowK->setText(QStringLiteral("1.0"));
-        break;
-    case 3:
-        ui->EditRepeatYear->setText(QStringLiteral("3"));
-        ui->EditStormTime->setText(QStringLiteral("20"));
-        ui->EditRunoffCoefficient->setText(QStringLiteral("0.65"));
-        ui->EditHengGuanPoDu->setText(QStringLiteral("5.0"));
-        ui->EditPipeNum->setText(QStringLiteral("1"));
-        ui->EditGouKuan->setText(QStringLiteral("0.40"));
-        ui->EditGouCuCaoXiShu->setText(QStringLiteral("0.013"));
-        break;
-    case 4:
-        ui->EditRepeatYear->setText(QStringLiteral("3"));
-        ui->EditStormTime->setText(QStringLiteral("10"));
-        ui->EditRunoffCoefficient->setText(QStringLiteral("0.65"));
-        ui->EditHengGuanPoDu->setText(QStringLiteral("3.0"));
-        ui->EditGouKuan->setText(QStringLiteral("0.40"));
-        break;
-    default:
-        break;
-    }
+    const auto write = [](QLineEdit *edit, const QString &text) {
+        if (!text.isEmpty())
+            edit->setText(text);
+    };
+    write(ui->EditRepeatYear, defaults.repeatYear);
+    write(ui->EditStormTime, defaults.stormTime);
+    write(ui->EditRunoffCoefficient, defaults.runoffCoefficient);
+    write(ui->EditHengGuanPoDu, defaults.hengGuanPoDu);
+    write(ui->EditXuanDiaoGuanPoDu, defaults.xuanDiaoGuanPoDu);
+    write(ui->EditPipeNum, defaults.pipeNum);
+    write(ui->EditFlowK, defaults.flowK);
+    write(ui->EditGouKuan, defaults.gouKuan);
+    write(ui->EditGouCuCaoXiShu, defaults.gouCuCaoXiShu);
     // Where the recurrence period is picked from the list of periods, the list shows
     // the period that now stands in the field, or none when it offers no such period.
     if (!ui->ComboBoxRepeatYear->isHidden()) {
@@ -782,8 +765,7 @@ void TFormStormCalc::RadioButton1Click(QAbstractButton *sender)
         QStringList items;
         for (int i = 0; i < ui->cbb_Pipe->count(); ++i)
             items << ui->cbb_Pipe->itemText(i);
-        const int wanted = roof ? 3 : 7;
-        const int selected = wanted < items.size() ? wanted : -1;
+        const int selected = defaults.materialIndex < items.size() ? defaults.materialIndex : -1;
         SetDitchItems(items, roof);
         SetPipeItems(items, selected);
     }

@@ -1,6 +1,7 @@
 #include "RoutesFixture.h"
 
 #include "formulas/CalcDriver.h"
+#include "hydraulics/CalcModes.h"
 
 #include <QtTest>
 
@@ -10,19 +11,7 @@ namespace {
 
 CalcInputTexts modeOneTexts()
 {
-    CalcInputTexts in;
-    in.mode = 1;
-    in.repeatYear = QStringLiteral("5");
-    in.stormTime = QStringLiteral("5");
-    in.flowArea = QStringLiteral("500");
-    in.runoffCoefficient = QStringLiteral("1.00");
-    in.hengGuanPoDu = QStringLiteral("10.0");
-    in.pipeNum = QStringLiteral("1");
-    in.xuanDiaoGuanPoDu = QStringLiteral("10.0");
-    in.flowK = QStringLiteral("1.0");
-    in.gouKuan = QStringLiteral("0.40");
-    in.gouCuCaoXiShu = QStringLiteral("0.013");
-    in.bianPoXiShu = QStringLiteral("2.0");
+    CalcInputTexts in = DefaultInputTexts(1);
     in.material = QStringLiteral("UPVC管");
     in.province = QStringLiteral("北京");
     in.city = QStringLiteral("北京");
