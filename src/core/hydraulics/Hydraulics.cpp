@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -119,6 +120,19 @@ DitchDepthResult ditchFailure(HydraulicFailure failure)
     return r;
 }
 
+// A flow that needs no search: not a number fails, none (or less) is carried at depth 0.
+std::optional<DitchDepthResult> ditchWithoutSearch(double flow)
+{
+    if (std::isnan(flow))
+        return ditchFailure(HydraulicFailure::BadFlow);
+    if (flow <= 0) {
+        DitchDepthResult r;
+        r.ok = true;
+        return r;
+    }
+    return std::nullopt;
+}
+
 DitchDepthResult ditchFound(double h, const FlowSection &s)
 {
     DitchDepthResult r;
@@ -160,13 +174,8 @@ double DitchDepthAtStep(int k)
 
 DitchDepthResult FindDitchDepthStepwise(bool open, double m, double I, double n, double b, double flow)
 {
-    if (std::isnan(flow))
-        return ditchFailure(HydraulicFailure::BadFlow);
-    if (flow <= 0) {
-        DitchDepthResult r;
-        r.ok = true;
-        return r;
-    }
+    if (const std::optional<DitchDepthResult> r = ditchWithoutSearch(flow))
+        return *r;
     const double target = flow / 1000;
     double h = 0;
     for (int k = 0; k < kDitchDepthSteps; ++k) {
@@ -185,13 +194,8 @@ DitchDepthResult FindDitchDepthStepwise(bool open, double m, double I, double n,
 DitchDepthResult FindDitchDepth(bool open, double m, double I, double n, double b, double flow)
 {
     using namespace HydraulicsDetail;
-    if (std::isnan(flow))
-        return ditchFailure(HydraulicFailure::BadFlow);
-    if (flow <= 0) {
-        DitchDepthResult r;
-        r.ok = true;
-        return r;
-    }
+    if (const std::optional<DitchDepthResult> r = ditchWithoutSearch(flow))
+        return *r;
     const double target = flow / 1000;
 
     FlowSection s;
