@@ -89,6 +89,21 @@ private Q_SLOTS:
         }
     }
 
+    void typedBmpNameSavedAsChosenPng()
+    {
+        // The menu item asks for PNG; the user types a name ending in .bmp: the file gets
+        // the chosen type's extension and is a PNG.
+        const QString typed = QDir(TestSupport::tempDir()).filePath(QStringLiteral("公式.bmp"));
+        const QString path = ChangeFileExt(typed, QStringLiteral(".png"));
+        const FormulaTexts texts{QStringLiteral("q="), QStringLiteral("2001(1+0.811lgP)"), QStringLiteral("(t+8)"),
+                                 QStringLiteral("0.711"), QStringLiteral("(L/s.ha)")};
+        QVERIFY(RenderFormulaPicture(texts, path));
+        QVERIFY(!QFile::exists(typed));
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), QByteArray("png"));
+    }
+
     void refusesWhatItCannotWrite()
     {
         const FormulaTexts texts{QStringLiteral("q="), QStringLiteral("1"), QStringLiteral("(t+1)"), QStringLiteral("1"),
