@@ -2,12 +2,12 @@
 // autocity query, route, composition, evaluation, sizing of the riser and the discharge
 // pipe), and of the expression evaluator against the same formula written in C++.
 #include "PluvixConfig.h"
-#include "app/StormCalcCore.h"
-#include "formulas/CalcDriver.h"
-#include "formulas/CityFormulaList.h"
+#include "calc/StormCalcCore.h"
+#include "calc/CalcDriver.h"
+#include "calc/CityFormulaList.h"
 #include "formulas/Evaluator.h"
-#include "hydraulics/CalcModes.h"
-#include "hydraulics/RoofSizing.h"
+#include "calc/CalcModes.h"
+#include "calc/RoofSizing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // same custom files beside the executable.
 #include "PluvixConfig.h"
 #include "Verbs.h"
-#include "app/CoreError.h"
-#include "app/FormulaDatabase.h"
+#include "base/CoreError.h"
+#include "data/FormulaDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // the inputs the window would show for the mode unless an option gives another value.
 #include "Verbs.h"
 
-#include "hydraulics/CalcModes.h"
+#include "calc/CalcModes.h"
 #include "hydraulics/PipeCatalogue.h"
-#include "hydraulics/RoofSizing.h"
+#include "calc/RoofSizing.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 // places: every province and city in picker order; formulas: a city's formula picker.
 #include "Verbs.h"
 
-#include "formulas/CityFormulaList.h"
+#include "calc/CityFormulaList.h"
 
 int runPlaces(StormCalcCore &core, const QStringList &args)
 {

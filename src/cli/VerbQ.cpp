@@ -2,8 +2,8 @@
 // calculation book up to its formula block.
 #include "Verbs.h"
 
-#include "app/NumberText.h"
-#include "hydraulics/CalcModes.h"
+#include "base/NumberText.h"
+#include "calc/CalcModes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // sweep: every formula of every city for P 1…20, 25…50 and t 1…120.
 #include "Verbs.h"
 
-#include "formulas/Sweep.h"
+#include "calc/Sweep.h"
 
 int runSweep(StormCalcCore &core, const QStringList &args)
 {

@@ -2,9 +2,9 @@
 // The verbs of pluvix-cli. Each takes the opened session and the arguments after the
 // verb, writes UTF-8 text to standard output and returns the exit code (0 done, 1 an
 // error reported on standard error, 2 bad arguments).
-#include "app/StormCalcCore.h"
-#include "formulas/CalcDriver.h"
-#include "formulas/CityFormulaList.h"
+#include "calc/StormCalcCore.h"
+#include "calc/CalcDriver.h"
+#include "calc/CityFormulaList.h"
 
 #include <QStringList>
 #include <QTextStream>

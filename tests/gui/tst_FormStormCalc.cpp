@@ -2,7 +2,7 @@
 // typing search, the calculation modes and the input filter, the picture hints.
 #include "TestSupport.h"
 
-#include "app/Settings.h"
+#include "data/Settings.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
 #include "gui/app/MessageBoxes.h"

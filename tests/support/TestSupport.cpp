@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "PluvixConfig.h"
-#include "app/DatabaseBuilder.h"
+#include "data/DatabaseBuilder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // makedb CSV_FOLDER OUTPUT_FILE [KEY]: builds an encrypted formula database from the
 // source tables of a folder. Without KEY the build's own database key is used.
 #include "PluvixConfig.h"
-#include "app/CoreError.h"
-#include "app/DatabaseBuilder.h"
+#include "base/CoreError.h"
+#include "data/DatabaseBuilder.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "formulas/Evaluator.h"
 
-#include "app/CoreError.h"
+#include "base/CoreError.h"
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "formulas/Intensity.h"
 
-#include "app/CoreError.h"
-#include "app/NumberText.h"
+#include "base/CoreError.h"
+#include "base/NumberText.h"
 #include "formulas/Evaluator.h"
 
 #include <QRegularExpression>

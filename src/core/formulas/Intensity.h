@@ -3,8 +3,8 @@
 // formula composed into its panel texts, its one-line display text and an expression
 // the evaluator computes, q in its three units, and the formula block of the
 // calculation book.
-#include "formulas/FormulaObject.h"
-#include "hydraulics/CalcRecord.h"
+#include "model/FormulaObject.h"
+#include "model/CalcRecord.h"
 
 #include <QString>
 

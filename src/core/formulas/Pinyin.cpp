@@ -1,6 +1,6 @@
 #include "formulas/Pinyin.h"
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 
 namespace {
 

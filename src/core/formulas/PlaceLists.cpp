@@ -1,7 +1,7 @@
 #include "formulas/PlaceLists.h"
 
-#include "app/FormulaDatabase.h"
-#include "formulas/CustomFormulaFile.h"
+#include "data/FormulaDatabase.h"
+#include "data/CustomFormulaFile.h"
 #include "formulas/Pinyin.h"
 
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "hydraulics/Hydraulics.h"
 
-#include "app/NumberText.h"
+#include "base/NumberText.h"
 
 #include <array>
 #include <cmath>

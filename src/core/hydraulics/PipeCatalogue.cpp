@@ -1,10 +1,9 @@
 #include "hydraulics/PipeCatalogue.h"
 
-#include "app/FormulaDatabase.h"
-#include "app/IniFile.h"
-#include "app/NumberText.h"
+#include "data/FormulaDatabase.h"
+#include "base/IniFile.h"
+#include "base/NumberText.h"
 
-#include <QDir>
 
 const QStringList &DitchKinds()
 {
@@ -47,33 +46,6 @@ void MergeCustomPipeNames(QStringList &list, const QStringList &sections)
         if (!list.contains(sections[i], Qt::CaseInsensitive))
             list << sections[i];
     }
-}
-
-QString CustomPipesFileName() { return QStringLiteral("自定义管道.ini"); }
-
-QString CustomPipesPath(const QString &programFolder)
-{
-    return QDir(programFolder).filePath(CustomPipesFileName());
-}
-
-QStringList SplitDiameterList(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    return text.split(u'|');
-}
-
-PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section)
-{
-    PipeCatalogueEntry e;
-    e.name = section;
-    e.diameters = SplitDiameterList(ini.readString(section, QStringLiteral("Diamter")));
-    e.innerDiameters = SplitDiameterList(ini.readString(section, QStringLiteral("InnerDiamter")));
-    e.prefix = ini.readString(section, QStringLiteral("Prefix"));
-    double n = 0;
-    e.roughness = NumberText::TryParse(ini.readString(section, QStringLiteral("CrudeRadio")), &n) ? n : 0;
-    e.pipeType = ini.readString(section, QStringLiteral("PipeType"));
-    return e;
 }
 
 PipeCatalogue::PipeCatalogue(FormulaDatabase &db, const QString &customPipesPath)

@@ -3,22 +3,14 @@
 // custom pipes file, then the four ditch kinds in the outdoor modes), the catalogue
 // data of one material (custom section first, else the database row), and the name
 // tests that tell ditch kinds apart.
+#include "data/CustomPipesFile.h"
+#include "model/PipeEntry.h"
+
 #include <QString>
 #include <QStringList>
 
 class FormulaDatabase;
-class IniFile;
 
-// One pipe material. The two diameter lists are kept as texts (split on "|", empty
-// items kept) and read as numbers when a sizing uses them.
-struct PipeCatalogueEntry {
-    QString name;
-    QStringList diameters;      // nominal diameters in mm, stored order
-    QStringList innerDiameters; // calculation diameters in mm, same positions
-    QString prefix;             // shown before a diameter, e.g. "dn"
-    double roughness = 0;       // Manning n
-    QString pipeType;           // "塑料管", "铸铁管" or "钢管"
-};
 
 // "矩形明沟", "梯形明沟", "矩形暗沟", "梯形暗沟".
 const QStringList &DitchKinds();
@@ -37,16 +29,6 @@ void SetDitchItems(QStringList &list, bool remove);
 // does not hold yet (compared without regard to letter case).
 void MergeCustomPipeNames(QStringList &list, const QStringList &sections);
 
-// "自定义管道.ini" and its place in the program folder.
-QString CustomPipesFileName();
-QString CustomPipesPath(const QString &programFolder);
-
-// Splits a stored diameter list on every "|", keeping empty items. An empty text is an
-// empty list.
-QStringList SplitDiameterList(const QString &text);
-
-// The catalogue entry of a custom section (missing keys: empty texts, roughness 0).
-PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section);
 
 // The catalogue over the database table and the custom pipes file. The file is read
 // anew by every call, so a change saved by the pipe editor counts at the next one.

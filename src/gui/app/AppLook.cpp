@@ -1,6 +1,6 @@
 #include "gui/app/AppLook.h"
 
-#include "app/FormulaDatabase.h"
+#include "data/FormulaDatabase.h"
 
 #include "PluvixConfig.h"
 

@@ -2,9 +2,9 @@
 // The main window: the formula area (place pickers, formula picker, formula panel),
 // the calculation modes with their inputs, the calculation book and the detailed
 // calculation area. Handlers read the widgets, call the core and show what it returned.
-#include "app/StormCalcCore.h"
-#include "formulas/CalcDriver.h"
-#include "formulas/CityFormulaList.h"
+#include "calc/StormCalcCore.h"
+#include "calc/CalcDriver.h"
+#include "calc/CityFormulaList.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "app/CoreError.h"
+#include "base/CoreError.h"
 #include "formulas/Intensity.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "formulas/CityFormulaList.h"
+#include "calc/CityFormulaList.h"
 #include "formulas/Pinyin.h"
 #include "formulas/PlaceLists.h"
 

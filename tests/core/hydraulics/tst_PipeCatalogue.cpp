@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/FormulaDatabase.h"
-#include "app/IniFile.h"
+#include "data/FormulaDatabase.h"
+#include "base/IniFile.h"
 #include "hydraulics/PipeCatalogue.h"
 
 #include <QDir>

@@ -1,0 +1,79 @@
+#pragma once
+// INI files as the program keeps them (settings, custom pipes): sections in square
+// brackets, "key=value" lines, GBK text unless a byte-order mark says UTF-8 or UTF-16.
+// Section and key names match without regard to letter case (an exactly spelled
+// section wins over one that differs in case); values are trimmed and lose one pair of
+// surrounding quotes. Changing a key rewrites only that key's line: every other
+// section, key, comment and blank line stays as it was, and the file is written back
+// in the encoding it was read in through a safe save.
+#include "base/TextFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class IniFile {
+public:
+    using Encoding = TextFile::Encoding;
+
+    IniFile() = default;
+
+    // Reads path. A missing file gives an empty INI (exists() false); a file that
+    // exists but cannot be read throws CoreError.
+    static IniFile load(const QString &path);
+    // Reads INI text from bytes (encoding detected as for a file).
+    static IniFile parse(const QByteArray &bytes);
+
+    bool exists() const { return m_exists; }
+    Encoding encoding() const { return m_encoding; }
+
+    // Section names in file order, each once (the first spelling seen).
+    QStringList sections() const;
+    bool hasSection(const QString &section) const;
+
+    // The value of key in section, or nullopt when either is missing.
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
+    // A decimal integer (optional sign); missing or not a number: def.
+    int readInteger(const QString &section, const QString &key, int def) const;
+    // Read as an integer, non-zero is true; missing or not a number: def.
+    bool readBool(const QString &section, const QString &key, bool def) const;
+
+    // Sets key in section: replaces the key's line when present, else adds the line
+    // at the end of the section, else adds the section at the end of the file. Line
+    // breaks in the value become blanks; a value with surrounding blanks or quotes is
+    // written quoted so that it reads back unchanged.
+    void setValue(const QString &section, const QString &key, const QString &value);
+    void setInteger(const QString &section, const QString &key, int value);
+    void setBool(const QString &section, const QString &key, bool value);
+
+    // The lines of the file as they will be written.
+    QStringList lines() const;
+    // The whole text with CR LF line ends, encoded as read (GBK for a new file).
+    QByteArray toBytes() const;
+    // Writes the file through a safe save: the old file stays whole when anything
+    // fails. Throws CoreError.
+    void save(const QString &path) const;
+
+    // Reads path, sets one key and saves it back.
+    static void writeValue(const QString &path, const QString &section, const QString &key,
+                           const QString &value);
+
+private:
+    struct Line {
+        QString text;     // the line as it stands in the file
+        QString section;  // set for a section header line
+        QString key;      // set for a key line
+        QString value;    // the key's value, trimmed and unquoted
+        bool isSection = false;
+        bool isKey = false;
+    };
+    static Line parseLine(const QString &text);
+    int findSection(const QString &section) const; // line index of the header, or -1
+    int findKey(int sectionLine, const QString &key) const;
+
+    QList<Line> m_lines;
+    Encoding m_encoding = Encoding::Gbk;
+    bool m_exists = false;
+};

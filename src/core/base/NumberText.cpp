@@ -1,0 +1,211 @@
+#include "base/NumberText.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString nonFinite(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NAN");
+    return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// Adds one to the last digit of a text of decimal digits; returns true when the carry
+// runs out of the front ("999" becomes "000").
+bool incrementDigits(std::string &digits)
+{
+    for (auto i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+// The significant digits of a positive magnitude as its general text shows them (at
+// most 15, correctly rounded, no trailing zeros) and the decimal exponent of the first:
+// 156.7865 gives "1567865" and 2.
+void significantDigits(double magnitude, std::string &digits, int &exponent)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    const std::string s(buf);
+    const auto ePos = s.find('e');
+    exponent = std::stoi(s.substr(ePos + 1));
+    digits = s.substr(0, 1) + s.substr(2, ePos - 2);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
+
+// Rounds the decimal expansion intPart.fraction half away from zero to `decimals`
+// decimals and writes it with exactly that many. A zero result carries no minus sign.
+QString roundExpansion(bool negative, std::string intPart, std::string fraction, int decimals)
+{
+    if (fraction.size() < std::size_t(decimals) + 1)
+        fraction.resize(std::size_t(decimals) + 1, '0');
+    const bool roundUp = fraction[std::size_t(decimals)] >= '5';
+    fraction.resize(std::size_t(decimals));
+    if (roundUp) {
+        std::string all = intPart + fraction;
+        if (incrementDigits(all))
+            all.insert(all.begin(), '1');
+        intPart = all.substr(0, all.size() - fraction.size());
+        fraction = all.substr(all.size() - fraction.size());
+    }
+
+    std::string out = intPart;
+    if (decimals > 0)
+        out += '.' + fraction;
+    const bool isZero = out.find_first_not_of("0.") == std::string::npos;
+    if (negative && !isZero)
+        out.insert(out.begin(), '-');
+    return QString::fromStdString(out);
+}
+
+} // namespace
+
+namespace NumberText {
+
+QString G(double x)
+{
+    if (!std::isfinite(x))
+        return nonFinite(x);
+    if (x == 0)
+        return QStringLiteral("0");
+
+    const bool negative = x < 0;
+    std::string digits;
+    int exponent = 0;
+    significantDigits(std::fabs(x), digits, exponent);
+
+    std::string out;
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent >= 0) {
+            const auto intLen = std::size_t(exponent) + 1;
+            if (digits.size() <= intLen) {
+                out = digits + std::string(intLen - digits.size(), '0');
+            } else {
+                out = digits.substr(0, intLen) + '.' + digits.substr(intLen);
+            }
+        } else {
+            out = "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += '.' + digits.substr(1);
+        out += 'E' + std::to_string(exponent);
+    }
+    if (negative)
+        out.insert(out.begin(), '-');
+    return QString::fromStdString(out);
+}
+
+QString Fixed(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return nonFinite(x);
+    if (decimals < 0)
+        decimals = 0;
+
+    // The exact decimal expansion of the value, far enough past the rounding digit that
+    // a tie is seen as a tie and never invented by the printer's own rounding.
+    const int extra = 40;
+    const double magnitude = std::fabs(x);
+    const int len = std::snprintf(nullptr, 0, "%.*f", decimals + extra, magnitude);
+    std::vector<char> buf(std::size_t(len) + 1);
+    std::snprintf(buf.data(), buf.size(), "%.*f", decimals + extra, magnitude);
+    const std::string text(buf.data());
+    const auto point = text.find('.');
+    return roundExpansion(std::signbit(x), text.substr(0, point), text.substr(point + 1), decimals);
+}
+
+QString FixedShown(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return nonFinite(x);
+    if (decimals < 0)
+        decimals = 0;
+    if (x == 0)
+        return roundExpansion(false, "0", std::string(), decimals);
+
+    // The general text's 15 significant digits laid out around the point.
+    std::string digits;
+    int exponent = 0;
+    significantDigits(std::fabs(x), digits, exponent);
+    std::string intPart;
+    std::string fraction;
+    if (exponent >= 0) {
+        const auto intLen = std::size_t(exponent) + 1;
+        if (digits.size() <= intLen) {
+            intPart = digits + std::string(intLen - digits.size(), '0');
+        } else {
+            intPart = digits.substr(0, intLen);
+            fraction = digits.substr(intLen);
+        }
+    } else {
+        intPart = "0";
+        fraction = std::string(std::size_t(-exponent - 1), '0') + digits;
+    }
+    return roundExpansion(std::signbit(x), intPart, fraction, decimals);
+}
+
+QString Pattern5(double x)
+{
+    QString text = FixedShown(x, 5);
+    if (!std::isfinite(x))
+        return text;
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+bool TryParse(const QString &text, double *value)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return false;
+    bool ok = false;
+    const double v = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (value)
+        *value = v;
+    return true;
+}
+
+double ThroughText(double x)
+{
+    double v = x;
+    if (std::isfinite(x))
+        TryParse(G(x), &v);
+    return v;
+}
+
+} // namespace NumberText
+
+QString FormatDecimals(int digits, double x)
+{
+    return NumberText::FixedShown(x, digits);
+}
+
+double RoundDecimals(int N, double x)
+{
+    if (!std::isfinite(x))
+        return x;
+    double result = x;
+    NumberText::TryParse(NumberText::FixedShown(x, N), &result);
+    return result;
+}

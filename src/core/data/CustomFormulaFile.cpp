@@ -1,0 +1,109 @@
+#include "data/CustomFormulaFile.h"
+
+namespace CustomFormulaFile {
+
+QString FileName() { return QStringLiteral("自定义暴雨强度公式.txt"); }
+
+QStringList SplitFields(const QString &line)
+{
+    QStringList fields;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        QString field;
+        // Blanks before an opening quote do not stop it from quoting the field.
+        qsizetype start = i;
+        while (start < n && line.at(start) == u' ')
+            ++start;
+        if (start < n && line.at(start) == u'"') {
+            i = start + 1;
+            while (i < n) {
+                if (line.at(i) == u'"') {
+                    if (i + 1 < n && line.at(i + 1) == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line.at(i++);
+            }
+            // Anything after the closing quote up to the next "|" belongs to the field.
+            while (i < n && line.at(i) != u'|')
+                field += line.at(i++);
+        } else {
+            while (i < n && line.at(i) != u'|')
+                field += line.at(i++);
+        }
+        fields << field;
+        if (i >= n)
+            break;
+        ++i; // the "|"
+    }
+    return fields;
+}
+
+static QString trimmedLine(const QString &raw)
+{
+    // Blanks and control characters at both ends go.
+    qsizetype b = 0, e = raw.size();
+    while (b < e && raw.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && raw.at(e - 1).unicode() <= 0x20)
+        --e;
+    return raw.mid(b, e - b);
+}
+
+Line ParseLine(const QString &rawLine, int lineNumber)
+{
+    Line result;
+    const QString line = trimmedLine(rawLine);
+    if (line.isEmpty() || line.startsWith(QStringLiteral("//")))
+        return result;
+    const QStringList fields = SplitFields(line);
+    if (fields.first().trimmed() == u"0") {
+        result.kind = Line::Hidden;
+        result.hiddenIds = fields.mid(1);
+        return result;
+    }
+    const QString where = QStringLiteral("自定义公式文件第%1行").arg(lineNumber);
+    if (fields.size() < 9) {
+        result.kind = Line::Bad;
+        result.error = QStringLiteral("%1只有%2个字段，应为9个：%3").arg(where).arg(fields.size()).arg(line);
+        return result;
+    }
+    bool ok = false;
+    const QString typeText = fields.at(3).trimmed();
+    const int type = typeText.toInt(&ok, 10);
+    if (!ok) {
+        result.kind = Line::Bad;
+        result.error = QStringLiteral("%1的公式类型“%2”不是整数：%3").arg(where, typeText, line);
+        return result;
+    }
+    result.kind = Line::Formula;
+    result.province = fields.at(1).trimmed();
+    result.city = fields.at(2).trimmed();
+    TFormulaObject &f = result.formula;
+    f.id = fields.at(0).trimmed();
+    f.Formula_Type = type;
+    f.a1 = fields.at(4).trimmed();
+    f.c = fields.at(5).trimmed();
+    f.a1c = fields.at(6).trimmed();
+    f.b = fields.at(7).trimmed();
+    f.n = fields.at(8).trimmed();
+    f.A_title = QStringLiteral("自定义");
+    return result;
+}
+
+QStringList HiddenIds(const QStringList &lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line l = ParseLine(lines.at(i), i + 1);
+        if (l.kind == Line::Hidden)
+            return l.hiddenIds;
+    }
+    return {};
+}
+
+} // namespace CustomFormulaFile

@@ -1,0 +1,29 @@
+#pragma once
+// The lines of the custom formula file "自定义暴雨强度公式.txt": user formulas, changed
+// database formulas and the hidden-formula line.
+#include "model/FormulaObject.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace CustomFormulaFile {
+QString FileName(); // "自定义暴雨强度公式.txt"
+
+// Splits a trimmed line at every "|"; a field that begins with a double quote is read
+// as a quoted field (quotes removed, a doubled quote stands for one).
+QStringList SplitFields(const QString &line);
+
+struct Line {
+    enum Kind { Ignored, Hidden, Formula, Bad } kind = Ignored;
+    QStringList hiddenIds; // Hidden: the ids after the leading "0", untrimmed
+    QString province;      // Formula
+    QString city;          // Formula
+    TFormulaObject formula; // Formula: A_title "自定义"
+    QString error;         // Bad: what is wrong
+};
+// lineNumber (from 1) names the line in the error text of a bad line.
+Line ParseLine(const QString &rawLine, int lineNumber);
+
+// Ids of the first hidden-formula line; empty without one.
+QStringList HiddenIds(const QStringList &lines);
+}

@@ -1,0 +1,101 @@
+#include "formulas/Conditions.h"
+
+#include "base/CoreError.h"
+#include "base/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+bool compare(int op, double value, double number)
+{
+    switch (op) {
+    case 0: return value == number;
+    case 1: return value > number;
+    case 2: return value >= number;
+    case 3: return value < number;
+    default: return value <= number;
+    }
+}
+
+// The first operator of the list that the part contains, tried for value.
+bool partHolds(const QString &part, const QString (&ops)[5], double value, double number)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (part.contains(ops[i]))
+            return compare(i, value, number);
+    }
+    return false;
+}
+
+double parameterValue(const QString &text, const char *name)
+{
+    double v = 0;
+    if (!NumberText::TryParse(text, &v))
+        throw CoreError(QStringLiteral("插值公式的参数%1“%2”不是数值").arg(QLatin1String(name), text));
+    return v;
+}
+
+} // namespace
+
+bool ConditionHolds(const QString &condition, double P, double t)
+{
+    if (condition.isEmpty())
+        return true;
+    static const QString pOps[5] = {QStringLiteral("P="), QStringLiteral("P>"), QStringLiteral("P≥"),
+                                    QStringLiteral("P<"), QStringLiteral("P≤")};
+    static const QString tOps[5] = {QStringLiteral("T="), QStringLiteral("T>"), QStringLiteral("T≥"),
+                                    QStringLiteral("T<"), QStringLiteral("T≤")};
+    const QStringList parts = condition.split(u'|');
+    qsizetype count = 0;
+    for (const QString &raw : parts) {
+        const QString part = raw.toUpper();
+        double number = 0;
+        if (!NumberText::TryParse(part.mid(2), &number))
+            throw CoreError(QStringLiteral("公式的适用条件“%1”有误：“%2”不是数值").arg(raw, part.mid(2)));
+        if (partHolds(part, pOps, P, number))
+            ++count;
+        if (partHolds(part, tOps, t, number))
+            ++count;
+    }
+    return count == parts.size();
+}
+
+double ConditionPeriod(const QString &condition)
+{
+    double v = 0;
+    if (!NumberText::TryParse(condition.mid(2), &v))
+        throw CoreError(QStringLiteral("插值公式的适用条件“%1”不是单一的重现期").arg(condition));
+    return v;
+}
+
+QString InterpolateValue(double pLower, double pUpper, double P, double vLower, double vUpper)
+{
+    if (pUpper == pLower)
+        throw CoreError(QStringLiteral("插值公式的重现期相同(P=%1)，无法插值").arg(NumberText::G(pLower)));
+    const double v = vLower + (vUpper - vLower) / (pUpper - pLower) * (P - pLower);
+    return NumberText::Pattern5(v);
+}
+
+void InterpolateFormula(const TFormulaObject &lower, const TFormulaObject &upper, double P, TFormulaObject &working)
+{
+    working.Formula_Type = lower.Formula_Type;
+    working.a1 = lower.a1;
+    working.c = lower.c;
+    // c and a1c, the coefficients of the logarithm, are taken from the lower formula
+    // alike; a1c would otherwise be left over from whatever formula was worked on before.
+    working.a1c = lower.a1c;
+    working.b = lower.b;
+    working.n = lower.n;
+    working.A_source = lower.A_source;
+    working.A_Area = lower.A_Area;
+    working.A_title = working.A_condition = QStringLiteral("P=") + NumberText::G(P);
+
+    const double pLower = ConditionPeriod(lower.A_condition);
+    const double pUpper = ConditionPeriod(upper.A_condition);
+    working.a1 = InterpolateValue(pLower, pUpper, P, parameterValue(lower.a1, "a1"), parameterValue(upper.a1, "a1"));
+    working.b = InterpolateValue(pLower, pUpper, P, parameterValue(lower.b, "b"), parameterValue(upper.b, "b"));
+    working.n = InterpolateValue(pLower, pUpper, P, parameterValue(lower.n, "n"), parameterValue(upper.n, "n"));
+}

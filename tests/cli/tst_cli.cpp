@@ -1,0 +1,168 @@
+// pluvix-cli run as a user runs it, on the shipped database: places, formulas, q and
+// the calculation books of the three sizing modes, and how it reports errors.
+#include "TestSupport.h"
+#include "base/NumberText.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Beijing, q = 2001(1 + 0.811 lg P) / (t + 8)^0.711 in L/(s·ha).
+double beijingQ(double P, double t) { return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711); }
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+    QString folder;
+
+    Run cli(const QStringList &args, const QString &db = TestSupport::shippedDatabase())
+    {
+        QProcess p;
+        p.start(QStringLiteral(PLUVIX_CLI),
+                QStringList{QStringLiteral("--program-folder"), folder, QStringLiteral("--db"), db} + args);
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { folder = TestSupport::tempDir(); }
+    void runs_data();
+    void runs();
+    void intensity();
+    void roofBookFlows();
+    void defaultMaterialMissing();
+};
+
+void TestCli::runs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("outHas");
+    QTest::addColumn<QStringList>("outLacks");
+    QTest::addColumn<QString>("errHas");
+
+    const QStringList bj{"北京", "北京"};
+    QTest::newRow("places") << QStringList{"places"} << 0 << QStringList{"北京\t北京\n"} << QStringList{} << "";
+    QTest::newRow("formulas") << (QStringList{"formulas"} + bj) << 0 << QStringList{"公式一"} << QStringList{} << "";
+    QTest::newRow("book mode 1")
+        << (QStringList{"book", "--mode", "1"} + bj) << 0
+        << QStringList{"计算过程：\n暴雨强度公式：\n", "\n其中：\n", "        流量校正系数 k = 1\n\n[流量计算]\n",
+                       "\n\n[立管计算]\n  最小管径 = ", "\n\n[排出管计算(充满度1.0)]\n  最小管径 = "}
+        << QStringList{"[悬吊管计算", "悬吊管坡度", "  × "} << "";
+    QTest::newRow("book mode 2")
+        << (QStringList{"book", "--mode", "2"} + bj) << 0
+        << QStringList{"        流量校正系数 k = 1\n      悬吊管坡度 = 10‰\n\n[流量计算]\n",
+                       "\n\n[悬吊管计算(充满度0.8)]\n  最小管径 = ", "\n\n[立管计算]\n", "\n\n[排出管计算(充满度1.0)]\n"}
+        << QStringList{"  × "} << "";
+    QTest::newRow("book mode 3 pipe")
+        << (QStringList{"book", "--mode", "3"} + bj) << 0
+        << QStringList{"重现期 P = 3年", "降雨历时 t = 20分钟", "坡度 = 5‰", "\n\n[管道计算(充满度1.0)]\n  最小管径 = "}
+        << QStringList{"[立管计算]", "[悬吊管计算", "  × "} << "";
+    QTest::newRow("book mode 3 open ditch")
+        << (QStringList{"book", "--mode", "3"} + bj + QStringList{"--material", "矩形明沟"}) << 0
+        << QStringList{"        管道材质 = 矩形明沟          沟渠宽度 = 0.4m\n        粗糙系数 = 0.013\n",
+                       "\n\n[明沟计算]\n    明沟水深 = ", "    流速 = "}
+        << QStringList{"边坡系数", "[立管计算]"} << "";
+    QTest::newRow("book mode 3 covered trapezoid")
+        << (QStringList{"book", "--mode", "3"} + bj + QStringList{"--material", "梯形暗沟"}) << 0
+        << QStringList{"粗糙系数 = 0.013              边坡系数 = 2\n", "\n\n[暗沟计算(充满度1.0)]\n    暗沟深度 = "}
+        << QStringList{"[明沟计算]"} << "";
+
+    QTest::newRow("unknown province") << QStringList{"q", "火星", "北京", "5", "10"} << 1 << QStringList{}
+                                      << QStringList{"\t"} << "出错：";
+    QTest::newRow("unknown city in a book") << QStringList{"book", "--mode", "1", "北京", "火星"} << 1
+                                            << QStringList{} << QStringList{"其中"} << "出错：";
+    QTest::newRow("bad input value") << (QStringList{"book", "--mode", "1"} + bj + QStringList{"--F", "0"}) << 1
+                                     << QStringList{} << QStringList{"其中"} << "出错：[汇水面积F]数值有误，请检查！";
+    QTest::newRow("q without t") << QStringList{"q", "北京", "北京", "5"} << 2 << QStringList{} << QStringList{"\t"}
+                                 << "usage:";
+    QTest::newRow("mode 4 has no book") << (QStringList{"book", "--mode", "4"} + bj) << 2 << QStringList{}
+                                        << QStringList{"其中"} << "usage:";
+    QTest::newRow("unknown option") << (QStringList{"book", "--mode", "1"} + bj + QStringList{"--x"}) << 2
+                                    << QStringList{} << QStringList{"其中"} << "--x";
+    QTest::newRow("unknown verb") << QStringList{"size"} << 2 << QStringList{} << QStringList{} << "usage:";
+}
+
+void TestCli::runs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, outHas);
+    QFETCH(QStringList, outLacks);
+    QFETCH(QString, errHas);
+    const Run r = cli(args);
+    QTEST(r.code, "code");
+    for (const QString &s : outHas)
+        QVERIFY2(r.out.contains(s), qPrintable(s + QStringLiteral(" missing from:\n") + r.out));
+    for (const QString &s : outLacks)
+        QVERIFY2(!r.out.contains(s), qPrintable(s + QStringLiteral(" found in:\n") + r.out));
+    if (errHas.isEmpty())
+        QCOMPARE(r.err, QString());
+    else
+        QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+}
+
+void TestCli::intensity()
+{
+    const Run r = cli({"q", "北京", "北京", "5", "10"});
+    QCOMPARE(r.code, 0);
+    const QStringList q = r.out.section(u'\n', 0, 0).split(u'\t');
+    QCOMPARE(q.size(), 3);
+    bool ok[3] = {};
+    const double lsha = q[0].toDouble(&ok[0]), mmMin = q[1].toDouble(&ok[1]), mmH = q[2].toDouble(&ok[2]);
+    QVERIFY(ok[0] && ok[1] && ok[2]);
+    const double expected = beijingQ(5, 10);
+    QVERIFY(std::abs(lsha - expected) < 1e-9 * expected);
+    QVERIFY(std::abs(mmMin - expected * 60 / 10000) < 1e-9 * expected);
+    QVERIFY(std::abs(mmH - expected * 3600 / 10000) < 1e-9 * expected);
+}
+
+void TestCli::roofBookFlows()
+{
+    // Mode 1 with its texts: P 5, t 5, F 500, ψ 1.00, k 1.0, n 1.
+    const Run r = cli({"book", "--mode", "1", "北京", "北京", "--n", "2"});
+    QCOMPARE(r.code, 0);
+    const double q = beijingQ(5, 5);
+    const double total = q * 500 / 10000;
+    const QString q3 = NumberText::G(RoundDecimals(3, q));
+    const QString expected = QStringLiteral("\n[流量计算]\n"
+                                            "      暴雨强度 q = %1(L/S.ha) = %2(mm/H)\n"
+                                            "      总雨水流量Q = K*ψ*q*F/10000\n"
+                                            "      = 1*1*%1*500/10000 = %3(L/s)\n"
+                                            "      单雨水管(沟)流量 = Q/n = %3/2 = %4(L/s)\n\n")
+                                 .arg(q3, NumberText::G(RoundDecimals(0, q * 0.36)),
+                                      NumberText::G(RoundDecimals(2, total)), NumberText::G(RoundDecimals(2, total / 2)));
+    QVERIFY2(r.out.contains(expected), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("        汇水面积 F = 500m2    综合径流系数ψ = 1 \n"
+                                          "        坡度 = 10‰          管道数量 n = 2\n"
+                                          "        按内径计算 = 是\n")));
+}
+
+void TestCli::defaultMaterialMissing()
+{
+    // The outdoor estimate takes the eighth material of the list before the ditch kinds
+    // are added; a catalogue of six pipes has none, and no ditch kind stands in for it.
+    const QString db = TestSupport::buildDatabase(TestSupport::fixture(QStringLiteral("hydro/catalogue")));
+    const Run r = cli({"book", "--mode", "3", "测试", "屋面"}, db);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("出错：")) && r.err.contains(QStringLiteral("--material")),
+             qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    // The roof modes take the fourth, which that catalogue has.
+    const Run roof = cli({"book", "--mode", "1", "测试", "屋面"}, db);
+    QCOMPARE(roof.code, 0);
+    QVERIFY(roof.out.contains(QStringLiteral("        管道材质 = 无糙率管\n")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,184 @@
+#include "base/NumberText.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestNumberText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void general_data();
+    void general();
+    void fixed_data();
+    void fixed();
+    void formatDecimals_data();
+    void formatDecimals();
+    void roundDecimals_data();
+    void roundDecimals();
+    void pattern5_data();
+    void pattern5();
+    void parse_data();
+    void parse();
+};
+
+void TestNumberText::general_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("whole") << 100.0 << "100";
+    QTest::newRow("sum noise dropped") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("15 significant digits") << 2.0 / 3.0 << "0.666666666666667";
+    QTest::newRow("book value") << 156.786 << "156.786";
+    QTest::newRow("smallest fixed") << 0.00001 << "0.00001";
+    QTest::newRow("small fixed") << 0.000012345 << "0.000012345";
+    QTest::newRow("below 1e-5 scientific") << 0.000001 << "1E-6";
+    QTest::newRow("negative scientific") << -0.0000025 << "-2.5E-6";
+    QTest::newRow("15 integer digits fixed") << 123456789012345.0 << "123456789012345";
+    QTest::newRow("16 integer digits scientific") << 1234567890123456.0 << "1.23456789012346E15";
+    QTest::newRow("1E15") << 1e15 << "1E15";
+    QTest::newRow("large negative") << -2.5e20 << "-2.5E20";
+    QTest::newRow("rounding carries") << 999999.9999999999 << "1000000";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "NAN";
+    QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << "-INF";
+}
+
+void TestNumberText::general()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::G(value), text);
+}
+
+void TestNumberText::fixed_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("exact tie away from zero") << 0.125 << 2 << "0.13";
+    QTest::newRow("negative tie away from zero") << -0.125 << 2 << "-0.13";
+    QTest::newRow("half to whole") << 2.5 << 0 << "3";
+    QTest::newRow("binary value below the tie") << 2.675 << 2 << "2.67";
+    QTest::newRow("carry into integer") << 9.9996 << 3 << "10.000";
+    QTest::newRow("padding zeros") << 12.3 << 4 << "12.3000";
+    QTest::newRow("negative rounds to zero") << -0.001 << 2 << "0.00";
+    QTest::newRow("large") << 123456789.0 << 1 << "123456789.0";
+}
+
+void TestNumberText::fixed()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::Fixed(value, decimals), text);
+}
+
+void TestNumberText::formatDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tie up") << 0.125 << 2 << "0.13";
+    QTest::newRow("negative tie") << -0.125 << 2 << "-0.13";
+    // Just below 0.125 in binary, but its general text is 0.125.
+    QTest::newRow("through the general text") << std::nextafter(0.125, 0.0) << 2 << "0.13";
+    QTest::newRow("sum noise") << 0.1 + 0.2 << 3 << "0.300";
+    QTest::newRow("whole number") << 2.5 << 0 << "3";
+    QTest::newRow("four decimals") << 12.3 << 4 << "12.3000";
+    // Ties of the decimal text round away from zero although the binary value lies
+    // just below them (0.285 is 0.28499999…, 1.005 is 1.00499999…).
+    QTest::newRow("decimal tie below in binary") << 0.285 << 2 << "0.29";
+    QTest::newRow("decimal tie 1.005") << 1.005 << 2 << "1.01";
+    QTest::newRow("negative decimal tie") << -0.285 << 2 << "-0.29";
+    QTest::newRow("decimal tie to whole") << 2.5000000000000004 << 0 << "3";
+}
+
+void TestNumberText::formatDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(int, digits);
+    QFETCH(QString, text);
+    QCOMPARE(FormatDecimals(digits, value), text);
+}
+
+void TestNumberText::roundDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("N");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("book q") << 156.78649 << 3 << 156.786;
+    QTest::newRow("tie through the general text") << std::nextafter(0.125, 0.0) << 2 << 0.13;
+    QTest::newRow("whole") << 2.5 << 0 << 3.0;
+    QTest::newRow("negative") << -1.23456 << 2 << -1.23;
+    // A q of 156.7865 in the book is a tie at three decimals whatever its binary tail.
+    QTest::newRow("book q tie") << 156.7865 << 3 << 156.787;
+    QTest::newRow("flow tie") << 12.345 << 2 << 12.35;
+    QTest::newRow("flow tie below in binary") << 1.005 << 2 << 1.01;
+    QTest::newRow("negative tie") << -0.285 << 2 << -0.29;
+    QTest::newRow("noise beyond 15 digits") << 0.1 + 0.2 << 16 << 0.3;
+}
+
+void TestNumberText::roundDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(int, N);
+    QFETCH(double, expected);
+    QCOMPARE(RoundDecimals(N, value), expected);
+}
+
+void TestNumberText::pattern5_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("interval variable") << 10.5 + 2.3 << "12.8";
+    QTest::newRow("whole") << 1100.0 << "1100";
+    QTest::newRow("five decimals rounded") << 0.123456 << "0.12346";
+    QTest::newRow("third") << 2.0 / 3.0 << "0.66667";
+    QTest::newRow("tiny is zero") << -0.000001 << "0";
+    QTest::newRow("no grouping") << 1234567.5 << "1234567.5";
+    QTest::newRow("tie at the sixth decimal") << 0.123455 << "0.12346";
+    QTest::newRow("tie behind an integer part") << 10.123455 << "10.12346";
+}
+
+void TestNumberText::pattern5()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::Pattern5(value), text);
+}
+
+void TestNumberText::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal") << "1.5" << true << 1.5;
+    QTest::newRow("blanks around") << " 2 " << true << 2.0;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("trailing point") << "5." << true << 5.0;
+    QTest::newRow("exponent") << "1e5" << true << 100000.0;
+    QTest::newRow("negative") << "-3" << true << -3.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("letters") << "abc" << false << 0.0;
+    QTest::newRow("comma") << "1,5" << false << 0.0;
+    QTest::newRow("bare exponent") << "1e" << false << 0.0;
+    QTest::newRow("infinity word") << "inf" << false << 0.0;
+    QTest::newRow("overflow") << "1e999" << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+}
+
+void TestNumberText::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    double v = 0;
+    QCOMPARE(NumberText::TryParse(text, &v), ok);
+    if (ok)
+        QCOMPARE(v, value);
+}
+
+QTEST_APPLESS_MAIN(TestNumberText)
+#include "tst_numbertext.moc"
