@@ -8,6 +8,10 @@
 // a slot takes the value of that text. Where writing the number would change how the
 // text reads (a negative value, a value in scientific notation, no finite number), the
 // compiled expression keeps the text and goes the text path for that evaluation.
+//
+// A whole P or t below 10^15 reads back as itself; any other value is written once and
+// the value read back is kept for the next evaluation, so a sweep over t at one P pays
+// the writing once. evaluate may run on several threads at once.
 #include <QString>
 
 #include <memory>

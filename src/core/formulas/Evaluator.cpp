@@ -7,16 +7,6 @@
 
 namespace {
 
-bool isOperator(QChar ch)
-{
-    switch (ch.unicode()) {
-    case '*': case '+': case '-': case '/': case '^': case 'g':
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 
 } // namespace
@@ -27,9 +17,14 @@ TFormula::TFormula()
     ConstValue.insert(QStringLiteral("e"), 2.71828);
 }
 
-bool TFormula::IsOperandChar(QChar ch)
+bool TFormula::IsOperator(QChar ch)
 {
-    return !(ch == u'(' || ch == u')' || isOperator(ch));
+    switch (ch.unicode()) {
+    case '*': case '+': case '-': case '/': case '^': case 'g':
+        return true;
+    default:
+        return false;
+    }
 }
 
 int TFormula::OperatorPriority(QChar ch)
@@ -62,7 +57,7 @@ QStringList TFormula::ToPostfix(const QString &expr)
     for (const QChar ch : expr) {
         if (ch == u' ')
             continue;
-        if (IsOperandChar(ch)) {
+        if (!(ch == u'(' || ch == u')' || IsOperator(ch))) {
             operand.append(ch);
             continue;
         }
@@ -118,13 +113,13 @@ double TFormula::EvalPostfix(const QStringList &tokens) const
     stack.reserve(std::size_t(tokens.size()));
     const auto pop = [&stack] {
         if (stack.empty())
-            throw CoreError(QStringLiteral("Unbalanced stack or queue operation"));
+            Fail(Fault::Unbalanced);
         const double v = stack.back();
         stack.pop_back();
         return v;
     };
     for (const QString &token : tokens) {
-        if (token.size() == 1 && isOperator(token.front())) {
+        if (IsOperatorToken(token)) {
             const double right = pop();
             const double left = pop();
             result = ApplyOperator(token.front(), left, right);
@@ -139,46 +134,26 @@ double TFormula::EvalPostfix(const QStringList &tokens) const
 
 double TFormula::ApplyOperator(QChar op, double left, double right)
 {
-    double value = 0;
     switch (op.unicode()) {
     case '+':
-        value = left + right;
-        break;
+        return Add(left, right);
     case '-':
-        value = left - right;
-        break;
+        return Subtract(left, right);
     case '*':
-        value = left * right;
-        break;
+        return Multiply(left, right);
     case '/':
-        value = right == 0 ? 0 : left / right;
-        break;
+        return Divide(left, right);
     case '^':
-        if (left == 0 && right < 0)
-            throw CoreError(QStringLiteral("零不能作负数次方"));
-        if (left < 0 && right != std::trunc(right))
-            throw CoreError(QStringLiteral("负数不能作非整数次方"));
-        value = std::pow(left, right);
-        break;
+        return Power(left, right);
     case 'g':
-        if (right <= 0)
-            throw CoreError(QStringLiteral("对数的真数必须大于0"));
-        if (left <= 0 || left == 1)
-            throw CoreError(QStringLiteral("对数的底数必须大于0且不等于1"));
-        value = std::log(right) / std::log(left);
-        break;
+        return Logarithm(left, right);
     default:
-        break;
+        return 0;
     }
-    if (!std::isfinite(value))
-        throw CoreError(QStringLiteral("浮点运算溢出"));
-    return value;
 }
 
 bool TFormula::IsNumber(const QString &token)
 {
-    // [sign] digits [. digits] [(E|e) [sign] digits] covering the whole token; a leading
-    // or trailing point with digits on the other side also counts.
     const qsizetype n = token.size();
     qsizetype i = 0;
     if (i < n && (token[i] == u'+' || token[i] == u'-'))
@@ -212,32 +187,74 @@ bool TFormula::IsNumber(const QString &token)
     return i == n;
 }
 
+double TFormula::NumberValue(const QString &token)
+{
+    const double v = token.toDouble();
+    if (!std::isfinite(v))
+        Fail(Fault::Overflow);
+    return v;
+}
+
 double TFormula::GetValue(const QString &token) const
 {
-    if (IsNumber(token)) {
-        const double v = token.toDouble();
-        if (!std::isfinite(v))
-            throw CoreError(QStringLiteral("浮点运算溢出"));
-        return v;
-    }
+    if (IsNumber(token))
+        return NumberValue(token);
     const auto it = ConstValue.constFind(token);
     if (it != ConstValue.constEnd())
         return it.value();
-    throw CoreError(QStringLiteral("无法识别的数值!"));
+    Fail(Fault::UnknownToken);
 }
 
-double TFormula::Calc(const QString &expr) const
+QString TFormula::Message(Fault fault)
 {
-    if (expr.isEmpty())
-        throw CoreError(QStringLiteral("无效的表达式"));
-    QString text = expr;
-    if (text.front() == u'+' || text.front() == u'-')
-        text.prepend(u'0');
+    switch (fault) {
+    case Fault::EmptyExpression:
+        return QStringLiteral("无效的表达式");
+    case Fault::UnknownToken:
+        return QStringLiteral("无法识别的数值!");
+    case Fault::Unbalanced:
+        return QStringLiteral("Unbalanced stack or queue operation");
+    case Fault::ZeroToNegativePower:
+        return QStringLiteral("零不能作负数次方");
+    case Fault::NegativeToFractionalPower:
+        return QStringLiteral("负数不能作非整数次方");
+    case Fault::LogOfNonPositive:
+        return QStringLiteral("对数的真数必须大于0");
+    case Fault::BadLogBase:
+        return QStringLiteral("对数的底数必须大于0且不等于1");
+    case Fault::Overflow:
+        break;
+    }
+    return QStringLiteral("浮点运算溢出");
+}
+
+void TFormula::Fail(Fault fault)
+{
+    throw CoreError(Message(fault));
+}
+
+void TFormula::RethrowWithPrefix()
+{
     try {
-        return EvalPostfix(ToPostfix(text));
+        throw;
     } catch (const CoreError &e) {
         throw CoreError(QStringLiteral("出错：") + e.message());
     } catch (const std::exception &e) {
         throw CoreError(QStringLiteral("出错：") + QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString TFormula::WithLeadingZero(const QString &expr)
+{
+    if (!expr.isEmpty() && (expr.front() == u'+' || expr.front() == u'-'))
+        return u'0' + expr;
+    return expr;
+}
+
+double TFormula::Calc(const QString &expr) const
+{
+    if (expr.isEmpty())
+        Fail(Fault::EmptyExpression);
+    const QString text = WithLeadingZero(expr);
+    return Guarded([&] { return EvalPostfix(ToPostfix(text)); });
 }
