@@ -40,17 +40,16 @@ int usage(const QString &line)
 
 bool selectPlace(StormCalcCore &core, const QString &province, const QString &city)
 {
-    if (!PlaceLists::Contains(core.ProvinceList, province.trimmed())) {
+    if (!PlaceLists::Contains(core.provinceList(), province.trimmed())) {
         fail(QStringLiteral("没有这个省/直辖市：%1").arg(province));
         return false;
     }
-    core.CurrentProvince = province.trimmed();
-    core.LoadCities(core.CurrentProvince);
-    if (!PlaceLists::Contains(core.CityList, city.trimmed())) {
+    core.selectProvince(province);
+    if (!PlaceLists::Contains(core.cityList(), city.trimmed())) {
         fail(QStringLiteral("%1没有这个市/地：%2").arg(province, city));
         return false;
     }
-    core.CurrentCity = city.trimmed();
+    core.selectCity(city);
     return true;
 }
 
@@ -155,7 +154,7 @@ int main(int argc, char **argv)
             path = tempCopy = ExtractFormulaDatabase();
         switch (core.openDatabase(path, QByteArray(PLUVIX_DB_KEY))) {
         case FormulaDatabase::OpenResult::Ok:
-            for (const QString &e : core.CustomFormulaErrors)
+            for (const QString &e : core.customFormulaErrors())
                 Cli::err() << e << Qt::endl;
             code = verb->second(core, args.mid(1));
             break;
@@ -163,7 +162,7 @@ int main(int argc, char **argv)
             code = Cli::fail(FormulaDatabase::missingFileMessage());
             break;
         case FormulaDatabase::OpenResult::OpenFailed:
-            code = Cli::fail(core.db.errorText);
+            code = Cli::fail(core.database().errorText);
             break;
         case FormulaDatabase::OpenResult::WrongVersion:
             code = 1; // the program ends without a word on a database of another version
@@ -173,7 +172,7 @@ int main(int argc, char **argv)
         code = Cli::fail(e.message());
     }
     Cli::out().flush();
-    core.db.close();
+    core.closeDatabase();
     if (!tempCopy.isEmpty())
         QFile::remove(tempCopy);
     return code;

@@ -15,13 +15,6 @@ const QString kUsage = QStringLiteral(
     "[--hang-slope x] [--material NAME] [--inner|--no-inner] [--width x] [--roughness x] [--side-slope x] "
     "[--formula N] [--main-formula]");
 
-QString slopeCaption(int mode, const QString &material)
-{
-    if (mode <= 2)
-        return QStringLiteral("排出管坡度(‰)：");
-    return IsDitch(material) ? QStringLiteral("沟渠坡度(‰)：") : QStringLiteral("坡度(‰)：");
-}
-
 } // namespace
 
 int runBook(StormCalcCore &core, const QStringList &args)
@@ -76,7 +69,7 @@ int runBook(StormCalcCore &core, const QStringList &args)
         return code;
 
     // The material list of the mode and its selection.
-    const PipeCatalogue catalogue(core.db, CustomPipesPath(core.ProgramFolder));
+    const PipeCatalogue &catalogue = core.pipeCatalogue();
     const QStringList materials = catalogue.Materials(mode == 3);
     if (materialGiven) {
         if (!materials.contains(material))
@@ -97,25 +90,24 @@ int runBook(StormCalcCore &core, const QStringList &args)
         if (it != values.end())
             text = it->second;
     };
-    take("--P", in.repeatYear);
-    take("--t", in.stormTime);
-    take("--F", in.flowArea);
-    take("--psi", in.runoffCoefficient);
-    take("--slope", in.hengGuanPoDu);
-    take("--n", in.pipeNum);
-    take("--k", in.flowK);
-    take("--hang-slope", in.xuanDiaoGuanPoDu);
-    take("--width", in.gouKuan);
-    take("--roughness", in.gouCuCaoXiShu);
-    take("--side-slope", in.bianPoXiShu);
+    take("--P", in.repeatYear);            // years
+    take("--t", in.stormTime);             // min
+    take("--F", in.flowArea);              // m²
+    take("--psi", in.runoffCoefficient);   // ratio
+    take("--slope", in.hengGuanPoDu);      // ‰
+    take("--n", in.pipeNum);               // number of pipes or ditches
+    take("--k", in.flowK);                 // ratio
+    take("--hang-slope", in.xuanDiaoGuanPoDu); // ‰
+    take("--width", in.gouKuan);           // ditch bottom width, m
+    take("--roughness", in.gouCuCaoXiShu); // roughness n
+    take("--side-slope", in.bianPoXiShu);  // side slope m
     if (inner)
         in.calcByInner = *inner;
-    in.material = material;
-    in.hengGuanPoDuCaption = slopeCaption(mode, material);
-    in.province = core.CurrentProvince;
-    in.city = core.CurrentCity;
+    in.material = material; // names the slope in an error as the window's label would (LayoutOf)
+    in.province = core.currentProvince();
+    in.city = core.currentCity();
 
-    if (const std::optional<CalcInputError> bad = ReadCalcInputs(core.AllData, in))
+    if (const std::optional<CalcInputError> bad = ReadCalcInputs(core.allData(), in))
         return Cli::fail(bad->label + QStringLiteral("数值有误，请检查！"));
 
     CalcRequest request;

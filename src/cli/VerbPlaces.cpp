@@ -7,7 +7,7 @@ int runPlaces(StormCalcCore &core, const QStringList &args)
 {
     if (!args.isEmpty())
         return Cli::usage(QStringLiteral("places"));
-    for (const QString &province : PlaceLists::Names(core.ProvinceList))
+    for (const QString &province : PlaceLists::Names(core.provinceList()))
         for (const QString &city : core.LoadCities(province))
             Cli::out() << province << '\t' << city << '\n';
     return 0;

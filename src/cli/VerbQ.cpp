@@ -41,11 +41,11 @@ int runQ(StormCalcCore &core, const QStringList &args)
         return code;
 
     CalcInputTexts in = DefaultInputTexts(1);
-    in.repeatYear = positional.at(2);
-    in.stormTime = positional.at(3);
-    in.province = core.CurrentProvince;
-    in.city = core.CurrentCity;
-    if (const auto error = ReadCalcInputs(core.AllData, in))
+    in.repeatYear = positional.at(2); // P, years
+    in.stormTime = positional.at(3);  // t, min
+    in.province = core.currentProvince();
+    in.city = core.currentCity();
+    if (const auto error = ReadCalcInputs(core.allData(), in))
         return Cli::fail(error->label + QStringLiteral("数值有误，请检查！"));
 
     CalcRequest request;
@@ -57,6 +57,7 @@ int runQ(StormCalcCore &core, const QStringList &args)
         return Cli::fail(*outcome.error);
     if (!outcome.computed)
         return Cli::failNotComputed(outcome, choice, province, city);
+    // q in L/(s·ha), mm/min and mm/h.
     Cli::out() << NumberText::G(outcome.q_LSha) << '\t' << NumberText::G(outcome.q_MmMin) << '\t'
                << NumberText::G(outcome.q_MmH) << '\n';
     Cli::out() << Cli::withLf(outcome.book);

@@ -268,7 +268,7 @@ bool TestShippedData::selectPlace(const QString &province, const QString &city, 
 
 CalcOutcome TestShippedData::compute(const QString &province, const QString &city, double P, double t, int formula)
 {
-    TAllData &d = m_state.AllData;
+    TAllData &d = m_state.allData();
     d = TAllData();
     d.Province = province;
     d.City = city;
@@ -480,7 +480,7 @@ void TestShippedData::options()
 void TestShippedData::placesInPickers()
 {
     QStringList faults;
-    const QStringList provinces = PlaceLists::Names(m_state.ProvinceList);
+    const QStringList provinces = PlaceLists::Names(m_state.provinceList());
     int offered = 0;
     for (const QString &province : provinces)
         offered += int(m_state.LoadCities(province).size());
@@ -500,7 +500,7 @@ void TestShippedData::placesInPickers()
         QStringList expected, listed;
         for (const StormRow *r : rows)
             expected << QString::number(r->id);
-        for (const TFormulaObject &f : m_state.formulaList)
+        for (const TFormulaObject &f : m_state.formulaList())
             listed << f.id;
         if (expected != listed)
             faults << province + u'-' + city + QStringLiteral(": list %1, expected %2")
@@ -525,7 +525,7 @@ void TestShippedData::everyFormulaComputes()
     QFETCH(QString, province);
     QFETCH(QString, city);
     QVERIFY(selectPlace(province, city));
-    const FormulaList list = m_state.formulaList;
+    const FormulaList list = m_state.formulaList();
     const QList<double> periods = periodsFor(list);
     const QList<double> durations = sweepDurations();
 
@@ -581,7 +581,7 @@ void TestShippedData::automaticRoutes()
     CityFormulaView view;
     QVERIFY(selectPlace(province, city, &view));
     QVERIFY(view.autoCity);
-    const FormulaList list = m_state.formulaList;
+    const FormulaList list = m_state.formulaList();
 
     switch (calcType) {
     case 1: { // interpolation: single periods, distinct and ascending
@@ -672,7 +672,7 @@ void TestShippedData::intervalFormulasMatchSinglePeriods()
     int compared = 0;
     for (const auto &[province, city] : places()) {
         QVERIFY(selectPlace(province, city));
-        const FormulaList list = m_state.formulaList;
+        const FormulaList list = m_state.formulaList();
         for (int s = 0; s < list.size(); ++s) {
             const TFormulaObject &single = list.at(s);
             if (!single.A_condition.startsWith(u"P=", Qt::CaseInsensitive))
@@ -718,8 +718,8 @@ void TestShippedData::substormReproducesFormulas()
         // The formula the conditions choose, computed as the user would pick it: for a
         // direct-lookup place the route itself would answer with the table.
         int chosen = -1;
-        for (int i = 0; i < m_state.formulaList.size() && chosen < 0; ++i)
-            if (ConditionHolds(m_state.formulaList.at(i).A_condition, P, t))
+        for (int i = 0; i < m_state.formulaList().size() && chosen < 0; ++i)
+            if (ConditionHolds(m_state.formulaList().at(i).A_condition, P, t))
                 chosen = i;
         const QString where = QStringLiteral("%1-%2 P=%3 t=%4: ").arg(owner->province, owner->city).arg(P).arg(t);
         if (chosen < 0) {

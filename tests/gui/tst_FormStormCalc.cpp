@@ -2,6 +2,7 @@
 // typing search, the calculation modes and the input filter, the picture hints.
 #include "TestSupport.h"
 
+#include "calc/CalcModes.h"
 #include "data/Settings.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
@@ -120,11 +121,11 @@ private Q_SLOTS:
         QVERIFY(province->isEnabled());
         QVERIFY(city->isEnabled());
         QCOMPARE(province->currentIndex(), 0);
-        QCOMPARE(province->itemText(0), w->core().ProvinceList.first().name);
+        QCOMPARE(province->itemText(0), w->core().provinceList().first().name);
         QCOMPARE(city->currentIndex(), 0);
-        QCOMPARE(city->itemText(0), w->core().CityList.first().name);
-        QCOMPARE(w->core().CurrentProvince, province->itemText(0));
-        QCOMPARE(w->core().CurrentCity, city->itemText(0));
+        QCOMPARE(city->itemText(0), w->core().cityList().first().name);
+        QCOMPARE(w->core().currentProvince(), province->itemText(0));
+        QCOMPARE(w->core().currentCity(), city->itemText(0));
         QVERIFY(formula->count() > 0);
         QCOMPARE(formula->currentIndex(), 0);
         QVERIFY(formula->currentText().startsWith(QStringLiteral("公式一")));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
 
         // The temporary copy of the database lives as long as the window.
-        const QString temp = w->core().DatabaseTempPath;
+        const QString temp = w->core().databaseTempPath();
         QVERIFY(QFile::exists(temp));
         QVERIFY(temp != TestSupport::shippedDatabase());
         w.reset();
@@ -184,7 +185,7 @@ private Q_SLOTS:
         }
         QVERIFY(!w->isVisible());
         QVERIFY(!w->startupFinished());
-        const QString temp = w->core().DatabaseTempPath;
+        const QString temp = w->core().databaseTempPath();
         w.reset();
         // No further step ran: nothing was remembered, and the temporary copy is gone.
         QVERIFY(!QFile::exists(QDir(settings).filePath(QStringLiteral("options.ini"))));
@@ -222,15 +223,15 @@ private Q_SLOTS:
         QCOMPARE(province->lineEdit()->cursorPosition(), typed.size());
         // Typing loads nothing: the city list stays, and no place is current.
         QCOMPARE(itemsOf(city), citiesBefore);
-        QVERIFY(w->core().CurrentProvince.isEmpty());
+        QVERIFY(w->core().currentProvince().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return province->typedListVisible(); }, 2000));
 
         // Choosing the match loads its cities.
         province->setCurrentIndex(0);
         Q_EMIT province->activated(0);
-        QCOMPARE(w->core().CurrentProvince, first);
+        QCOMPARE(w->core().currentProvince(), first);
         QCOMPARE(city->currentIndex(), 0);
-        QCOMPARE(w->core().CurrentCity, city->itemText(0));
+        QCOMPARE(w->core().currentCity(), city->itemText(0));
 
         // Opening the list with a name chosen shows every province again.
         province->showPopup();
@@ -280,13 +281,13 @@ private Q_SLOTS:
         QVERIFY(waitReady(*w));
         auto *city = child<TPlacePicker>(*w, "cbb_City");
         auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
-        const QString chosen = w->core().CurrentCity;
+        const QString chosen = w->core().currentCity();
         const QStringList formulas = itemsOf(formula);
 
         city->lineEdit()->clear();
         QTest::keyClicks(city->lineEdit(), QStringLiteral("x"));
         QCOMPARE(city->currentIndex(), -1);
-        QCOMPARE(w->core().CurrentCity, chosen);
+        QCOMPARE(w->core().currentCity(), chosen);
         QCOMPARE(itemsOf(formula), formulas);
         QCOMPARE(formula->currentIndex(), 0);
     }
@@ -413,6 +414,56 @@ private Q_SLOTS:
         QVERIFY(!child<QLineEdit>(*w, "EditGouKuan")->isVisible());
         QVERIFY(child<QCheckBox>(*w, "chk_CalcByInner")->isVisible());
         QCOMPARE(child<QToolButton>(*w, "btn_HengGuanPoDu")->text(), QStringLiteral("坡度(‰)："));
+    }
+
+    void panelShowsTheLayoutOfModeAndMaterial_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("material"); // empty: the one the mode selects
+        QTest::newRow("RadioButton1") << QStringLiteral("RadioButton1") << QString();
+        QTest::newRow("RadioButton2") << QStringLiteral("RadioButton2") << QString();
+        for (const char *button : {"RadioButton3", "RadioButton4"})
+            for (const char *material : {"", "矩形明沟", "梯形暗沟"})
+                QTest::addRow("%s %s", button, *material ? material : "pipe")
+                    << QString::fromLatin1(button) << QString::fromUtf8(material);
+    }
+
+    void panelShowsTheLayoutOfModeAndMaterial()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, material);
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QTest::mouseClick(child<QRadioButton>(*w, qPrintable(button)), Qt::LeftButton);
+        auto *pipe = child<QComboBox>(*w, "cbb_Pipe");
+        if (!material.isEmpty())
+            QVERIFY(choose(pipe, material));
+
+        const InputLayout layout = LayoutOf(w->calcMode(), pipe->currentText());
+        const QList<std::tuple<PanelInput, const char *, const char *>> inputs = {
+            {PanelInput::RepeatYear, "btn_RepeatYear", nullptr}, // the edit or the list of periods
+            {PanelInput::StormTime, "btn_StormTime", "EditStormTime"},
+            {PanelInput::FlowArea, "btn_FlowArea", "EditFlowArea"},
+            {PanelInput::RunoffCoefficient, "btn_RunoffCoefficient", "EditRunoffCoefficient"},
+            {PanelInput::HengGuanPoDu, "btn_HengGuanPoDu", "EditHengGuanPoDu"},
+            {PanelInput::PipeNum, "btn_CalcAreaNum", "EditPipeNum"},
+            {PanelInput::Pipe, "btn_Pipe", "cbb_Pipe"},
+            {PanelInput::CalcByInner, nullptr, "chk_CalcByInner"},
+            {PanelInput::FlowK, "btn_FlowK", "EditFlowK"},
+            {PanelInput::XuanDiaoGuanPoDu, "btn_XuanDiaoGuanPoDu", "EditXuanDiaoGuanPoDu"},
+            {PanelInput::GouKuan, "btn_GouKuan", "EditGouKuan"},
+            {PanelInput::GouCuCaoXiShu, "btn_GouCuCaoXiShu", "EditGouCuCaoXiShu"},
+            {PanelInput::BianPoXiShu, "btn_BianPoXiShu", "EditBianPoXiShu"}};
+        QCOMPARE(inputs.size(), qsizetype(PanelInputCount));
+        for (const auto &[input, labelName, inputName] : inputs) {
+            if (labelName) {
+                auto *label = child<QToolButton>(*w, labelName);
+                QCOMPARE(label->text(), layout.caption(input));
+                QVERIFY2(label->isVisible() == layout.isShown(input), labelName);
+            }
+            if (inputName)
+                QVERIFY2(child<QWidget>(*w, inputName)->isVisible() == layout.isShown(input), inputName);
+        }
     }
 
     void numericEditsTakeDigitsAndPointOnly()
@@ -692,6 +743,13 @@ private Q_SLOTS:
         const StoredSettings stored = LoadSettings(ini);
         QCOMPARE(stored.province, QStringLiteral("测省"));
         QVERIFY(stored.city.isEmpty());
+
+        // No city stored: the province comes back with its first city and formula.
+        auto w = start(fixtureDatabase(), folder);
+        QVERIFY(waitReady(*w));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->currentText(), QStringLiteral("测省"));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->currentText(), QStringLiteral("甲市"));
+        QCOMPARE(child<QComboBox>(*w, "ComboBoxFormulaInCity")->currentIndex(), 0);
     }
 
     void formulaPictureTakesTheChosenFileType()

@@ -12,6 +12,7 @@ QList<QStringList> parse(const QString &text)
     bool inQuotes = false;
     bool fieldStarted = false;
     int line = 1;
+    int quoteLine = 0; // where the open quoted field began
     const qsizetype n = text.size();
     auto endField = [&] { record.append(field); field.clear(); fieldStarted = false; };
     auto endRecord = [&] {
@@ -32,14 +33,14 @@ QList<QStringList> parse(const QString &text)
             }
             continue;
         }
-        if (ch == u'"' && !fieldStarted && field.isEmpty()) { inQuotes = true; fieldStarted = true; }
+        if (ch == u'"' && !fieldStarted && field.isEmpty()) { inQuotes = true; fieldStarted = true; quoteLine = line; }
         else if (ch == u',') endField();
         else if (ch == u'\r') { /* CR of CR LF */ }
         else if (ch == u'\n') { endRecord(); ++line; }
         else { field += ch; fieldStarted = true; }
     }
     if (inQuotes)
-        throw CoreError(QStringLiteral("CSV 第%1行：引号未闭合").arg(line));
+        throw CoreError(QStringLiteral("CSV 第%1行：引号未闭合").arg(quoteLine));
     if (!field.isEmpty() || !record.isEmpty())
         endRecord();
     return records;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 namespace Csv {
-// Splits a whole text into records of fields. Throws CoreError on an unterminated quote.
+// Splits a whole text into records of fields. Throws CoreError on an unterminated quote,
+// naming the line where the quoted field began.
 QList<QStringList> parse(const QString &text);
 }

@@ -1,9 +1,10 @@
 #include "base/NumberText.h"
 
-#include <QRegularExpression>
-
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,12 +36,20 @@ bool incrementDigits(std::string &digits)
 // 156.7865 gives "1567865" and 2.
 void significantDigits(double magnitude, std::string &digits, int &exponent)
 {
+    // "d.ddddddddddddddde±x": 15 significant digits, correctly rounded.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
-    const std::string s(buf);
-    const auto ePos = s.find('e');
-    exponent = std::stoi(s.substr(ePos + 1));
-    digits = s.substr(0, 1) + s.substr(2, ePos - 2);
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    const auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    const char *end = result.ptr;
+#else
+    const char *end = buf + std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+#endif
+    const char *e = buf;
+    while (e < end && *e != 'e')
+        ++e;
+    exponent = std::atoi(std::string(e + 1, end).c_str());
+    digits.assign(1, buf[0]);
+    digits.append(static_cast<const char *>(buf + 2), e);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 }
@@ -170,12 +179,40 @@ QString Pattern5(double x)
     return text;
 }
 
+// [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)? over the whole text.
+static bool isDecimalNumber(QStringView s)
+{
+    const auto digit = [&](qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; };
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype mantissa = 0;
+    while (digit(i))
+        ++i, ++mantissa;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        while (digit(i))
+            ++i, ++mantissa;
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        qsizetype exponentDigits = 0;
+        while (digit(i))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
 bool TryParse(const QString &text, double *value)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
+    if (!isDecimalNumber(trimmed))
         return false;
     bool ok = false;
     const double v = trimmed.toDouble(&ok);

@@ -38,6 +38,9 @@ void SqlDatabase::open(const QString &path, const QByteArray &key, bool readOnly
 void SqlDatabase::close()
 {
     finish();
+    for (auto &[sql, stmt] : m_prepared)
+        sqlite3_finalize(stmt);
+    m_prepared.clear();
     if (m_db) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -46,8 +49,10 @@ void SqlDatabase::close()
 
 void SqlDatabase::finish()
 {
+    // The statement stays prepared for the next query of the same text.
     if (m_stmt) {
-        sqlite3_finalize(m_stmt);
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
         m_stmt = nullptr;
     }
 }
@@ -94,10 +99,21 @@ void SqlDatabase::query(const QString &sql, const QVariantList &params)
     if (!m_db)
         throw CoreError(QStringLiteral("数据库未打开"));
     finish();
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        finish();
-        fail(QStringLiteral("查询失败"));
+    for (const auto &[text, stmt] : m_prepared) {
+        if (text == sql) {
+            m_stmt = stmt;
+            break;
+        }
+    }
+    if (!m_stmt) {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail(QStringLiteral("查询失败"));
+        }
+        m_prepared.emplace_back(sql, stmt);
+        m_stmt = stmt;
     }
     bind(params);
 }

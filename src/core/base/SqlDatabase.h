@@ -1,9 +1,13 @@
 #pragma once
-// One connection to an SQLCipher file and one reusable statement. Values are always
-// bound as parameters, never pasted into the SQL text.
+// One connection to an SQLCipher file and one current statement. Each SQL text is
+// prepared once and kept for the next query of the same text. Values are always bound
+// as parameters, never pasted into the SQL text.
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,5 +45,6 @@ private:
     int requireColumn(const QString &name) const;
 
     sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;                               // the current statement
+    std::vector<std::pair<QString, sqlite3_stmt *>> m_prepared; // every text prepared so far
 };

@@ -4,6 +4,7 @@
 // chose or the route that chooses it, interval variables, composition, q in three units,
 // the flows and the formula block of the calculation book. The window shows what comes
 // back; the network calculation runs it per segment in mode 4.
+#include "calc/CalcInputs.h"
 #include "formulas/Intensity.h"
 #include "model/CalcRecord.h"
 
@@ -12,52 +13,8 @@
 #include <functional>
 #include <optional>
 
-struct StormCalcCore;
+class StormCalcCore;
 struct AutoCityRow;
-
-// ---- Reading the inputs -------------------------------------------------------------
-
-// The edits of the input panel, as texts, and what else the driver reads from the window.
-struct CalcInputTexts {
-    int mode = 1; // 1 屋面单斗重力流, 2 屋面多斗重力流, 3 室外估算, 4 室外详算
-    QString repeatYear;         // EditRepeatYear
-    QString stormTime;          // EditStormTime (t, or t1 in mode 4)
-    QString flowArea;           // EditFlowArea
-    QString runoffCoefficient;  // EditRunoffCoefficient
-    QString hengGuanPoDu;       // EditHengGuanPoDu
-    QString pipeNum;            // EditPipeNum
-    QString xuanDiaoGuanPoDu;   // EditXuanDiaoGuanPoDu
-    QString flowK;              // EditFlowK
-    QString gouKuan;            // EditGouKuan
-    QString gouCuCaoXiShu;      // EditGouCuCaoXiShu
-    QString bianPoXiShu;        // EditBianPoXiShu
-    // Captions of the two labels whose text names the input in the error balloon.
-    QString stormTimeCaption = QStringLiteral("降雨历时t(分钟)：");
-    QString hengGuanPoDuCaption = QStringLiteral("排出管坡度(‰)：");
-    QString material;           // selected text of cbb_Pipe
-    bool calcByInner = false;   // chk_CalcByInner
-    QString province;           // selected texts of the pickers
-    QString city;
-};
-
-enum class CalcInputField {
-    StormTime, HengGuanPoDu, RepeatYear, FlowArea, RunoffCoefficient, PipeNum,
-    XuanDiaoGuanPoDu, FlowK, GouKuan, GouCuCaoXiShu, BianPoXiShu
-};
-
-struct CalcInputError {
-    CalcInputField field; // the edit that gets the focus and the balloon
-    QString label;        // "[重现期P]"
-    QString text() const { return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！"); }
-};
-
-// "[" + caption without its last character + "]".
-QString CaptionLabel(const QString &caption);
-
-// Reads the inputs of the mode into d in the window's order and stops at the first that
-// is no number, is 0, or (P) has no logarithm; for 成都 and 广汉 P must be at least 1.
-// A value read before the failure stays in d; so does a bad value that is a number.
-std::optional<CalcInputError> ReadCalcInputs(TAllData &d, const CalcInputTexts &in);
 
 // ---- The calculation ----------------------------------------------------------------
 
@@ -96,7 +53,7 @@ struct CalcOutcome {
     double q_MmH = 0;
 };
 
-// Runs one calculation on state.AllData, whose inputs are read (ReadCalcInputs, or the
+// Runs one calculation on state.allData(), whose inputs are read (ReadCalcInputs, or the
 // network calculation's segment values in mode 4). Never throws: errors come back in
 // the outcome.
 CalcOutcome RunCalculation(StormCalcCore &state, const CalcRequest &request);
@@ -120,7 +77,7 @@ public:
     void RunInterpolation();
 
 private:
-    TFormulaObject &current(); // throws when no formula is current
+    const TFormulaObject &current() const; // throws when no formula is current
     void showPlaceholder(const QString &itemText, const QString &caption);
 
     StormCalcCore &m_state;

@@ -1,7 +1,6 @@
 #include "calc/CityFormulaList.h"
 
 #include "calc/StormCalcCore.h"
-#include "data/CustomFormulaFile.h"
 
 QString ChineseNumeral(int k)
 {
@@ -32,37 +31,35 @@ CityFormulaView LoadCityFormulas(StormCalcCore &state, const QString &province, 
                                  bool showMainFormulaOnly)
 {
     CityFormulaView view;
-    state.CurrentCity = city.trimmed();
-    state.CurrentProvince = province.trimmed();
-    if (!PlaceLists::Contains(state.CityList, state.CurrentCity))
-        state.CurrentCity.clear();
-    state.formulaList.clear();
-    if (state.CurrentCity.isEmpty() || state.CurrentProvince.isEmpty()) {
+    state.setCurrentPlace(province, city);
+    const QString &currentProvince = state.currentProvince();
+    const QString &currentCity = state.currentCity();
+    if (currentCity.isEmpty() || currentProvince.isEmpty()) {
+        state.setFormulaList({});
         view.cleared = true;
         return view;
     }
 
-    FormulaList &list = state.formulaList;
-    list = state.db.cityFormulas(state.CurrentCity, state.CurrentProvince);
+    FormulaList list = state.database().cityFormulas(currentCity, currentProvince);
 
     // A custom line replaces every entry with its id (a changed database formula moves
     // to the end); the later of two lines with one id wins.
-    for (int i = 0; i < state.CustomFormulaLines.size(); ++i) {
-        const auto line = CustomFormulaFile::ParseLine(state.CustomFormulaLines.at(i), i + 1);
-        if (line.kind != CustomFormulaFile::Line::Formula || line.province != state.CurrentProvince ||
-            line.city != state.CurrentCity)
+    for (const CustomFormulaFile::Line &line : state.customFormulas().formulas) {
+        if (line.province != currentProvince || line.city != currentCity)
             continue;
         list.removeIf([&](const TFormulaObject &f) { return f.id.compare(line.formula.id, Qt::CaseInsensitive) == 0; });
         list.append(line.formula);
     }
-    for (const QString &id : CustomFormulaFile::HiddenIds(state.CustomFormulaLines))
+    for (const QString &id : state.customFormulas().hiddenIds)
         list.removeIf([&](const TFormulaObject &f) { return f.id == id; });
+    state.setFormulaList(std::move(list));
+    const FormulaList &formulas = state.formulaList();
 
-    for (int k = 0; k < list.size(); ++k)
-        view.items.append({QStringLiteral("公式%1 %2").arg(ChineseNumeral(k + 1), list.at(k).A_title), k});
-    view.notice = QStringLiteral("[%1-%2] 共包括%3个公式").arg(state.CurrentProvince, state.CurrentCity).arg(list.size());
+    for (int k = 0; k < formulas.size(); ++k)
+        view.items.append({QStringLiteral("公式%1 %2").arg(ChineseNumeral(k + 1), formulas.at(k).A_title), k});
+    view.notice = QStringLiteral("[%1-%2] 共包括%3个公式").arg(currentProvince, currentCity).arg(formulas.size());
 
-    const std::optional<AutoCityRow> autoRow = state.db.autoCity(state.CurrentCity, state.CurrentProvince);
+    const std::optional<AutoCityRow> autoRow = state.database().autoCity(currentCity, currentProvince);
     if (autoRow) {
         view.autoCity = true;
         view.calcType = autoRow->calc_type;
@@ -80,7 +77,7 @@ CityFormulaView LoadCityFormulas(StormCalcCore &state, const QString &province, 
             for (qsizetype i = view.items.size() - 1; i >= 0; --i) {
                 const FormulaPickerItem &item = view.items.at(i);
                 if (item.caption.trimmed().contains(QStringLiteral("临时")) ||
-                    (item.formulaIndex >= 0 && list.at(item.formulaIndex).n.trimmed().contains(u'P')))
+                    (item.formulaIndex >= 0 && formulas.at(item.formulaIndex).n.trimmed().contains(u'P')))
                     view.items.removeAt(i);
             }
             const auto isMain = [](const FormulaPickerItem &item) { return item.caption.contains(QStringLiteral("总公式")); };
@@ -97,7 +94,7 @@ CityFormulaView LoadCityFormulas(StormCalcCore &state, const QString &province, 
     }
 
     if (view.calcType == 4) {
-        for (const TFormulaObject &f : list)
+        for (const TFormulaObject &f : formulas)
             view.repeatYears << repeatYearOf(f.A_condition);
         view.showRepeatYearPicker = true;
     }

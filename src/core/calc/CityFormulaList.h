@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-struct StormCalcCore;
+class StormCalcCore;
 
 // 1 一, 10 十, 11 十一, 20 二十, 21 二十一 … 99 九十九.
 QString ChineseNumeral(int k);

@@ -62,7 +62,7 @@ QString pipeResultLine(const QString &prefix, double D, double capacityLs, doubl
         + format(QStringLiteral("流速 = %g(m/s)"), {RoundDecimals(2, velocity)}) + CRLF + CRLF;
 }
 
-void lookUpRiser(TAllData &d, FormulaDatabase &db)
+void lookUpRiser(TAllData &d, const FormulaDatabase &db)
 {
     const std::optional<PipeRow> pipe = db.pipeByName(d.A_管道材质);
     const QString pipeType = pipe ? pipe->PipeType : QString();
@@ -269,11 +269,10 @@ void AttachSizing(CalcRequest &request, StormCalcCore &core, const TextWidth &me
     const int mode = request.mode;
     if (mode >= 1 && mode <= 3) {
         request.sizeRoofAndEstimate = [&core, mode, measure](QString &book) {
-            const PipeCatalogue catalogue(core.db, CustomPipesPath(core.ProgramFolder));
-            book += SizeRoofAndEstimate(CalcMode(mode), core.AllData, catalogue, measure);
+            book += SizeRoofAndEstimate(CalcMode(mode), core.allData(), core.pipeCatalogue(), measure);
         };
     }
     request.writeLookupFlowBlock = [&core, measure](double q, QString &book) {
-        book += WriteLookupFlowBlock(core.AllData, q, measure);
+        book += WriteLookupFlowBlock(core.allData(), q, measure);
     };
 }

@@ -16,7 +16,7 @@
 #include <functional>
 
 struct CalcRequest;
-struct StormCalcCore;
+class StormCalcCore;
 
 using TextWidth = std::function<int(const QString &)>;
 
@@ -39,8 +39,8 @@ QString SizeRoofAndEstimate(CalcMode mode, TAllData &data, const PipeCatalogue &
 // and ψ from data, nothing written back.
 QString WriteLookupFlowBlock(const TAllData &data, double q, const TextWidth &measure);
 
-// Hooks into request the sizing of its mode (modes 1–3; the catalogue is read afresh at
-// each run, so an edited custom pipes file counts) and the lookup flow block, both
-// working on core.AllData. The window, the command-line tool and the benchmarks compute
+// Hooks into request the sizing of its mode (modes 1–3; the session's catalogue, made
+// again when the custom pipes file changes, so an edited file counts) and the lookup
+// flow block, both working on core.allData(). The window, the command-line tool and the benchmarks compute
 // through this one wiring.
 void AttachSizing(CalcRequest &request, StormCalcCore &core, const TextWidth &measure);

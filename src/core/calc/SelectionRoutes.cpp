@@ -29,12 +29,12 @@ int truncated(double x)
 
 bool CalcRun::SelectFormulaByConditions()
 {
-    m_state.CurrentFormula = -1;
-    const TAllData &d = m_state.AllData;
-    for (int i = 0; i < m_state.formulaList.size(); ++i) {
-        if (ConditionHolds(m_state.formulaList.at(i).A_condition, d.A_重现期, d.A_降雨历时)) {
+    m_state.setCurrentFormulaIndex(-1);
+    const TAllData &d = m_state.allData();
+    for (int i = 0; i < m_state.formulaList().size(); ++i) {
+        if (m_state.prepared(i).condition.holds(d.A_重现期, d.A_降雨历时)) {
             m_out.area.selectedItem = i;
-            m_state.CurrentFormula = i;
+            m_state.setCurrentFormulaIndex(i);
             EvaluateIntervalVariables();
             return true;
         }
@@ -66,9 +66,9 @@ void CalcRun::RunConditionSelection()
 
 void CalcRun::RunTableLookup(const AutoCityRow &row)
 {
-    const TAllData &d = m_state.AllData;
+    const TAllData &d = m_state.allData();
     const std::optional<SubstormRow> stored =
-        m_state.db.substorm(row.autocityid, truncated(d.A_重现期), truncated(d.A_降雨历时));
+        m_state.database().substorm(row.autocityid, truncated(d.A_重现期), truncated(d.A_降雨历时));
     m_out.book += QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……")
                       .arg(NumberText::G(d.A_重现期), NumberText::G(d.A_降雨历时))
                   + CRLF;
@@ -90,10 +90,10 @@ void CalcRun::RunTableLookup(const AutoCityRow &row)
     m_out.book += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(d.Province, d.City, NumberText::G(q))
                   + CRLF;
     // The formula of the picker's first item; a city without formulas has none.
-    m_state.CurrentFormula = -1;
-    if (!m_state.formulaList.isEmpty()) {
-        m_state.CurrentFormula = 0;
-        const TFormulaObject &first = m_state.formulaList.first();
+    m_state.setCurrentFormulaIndex(-1);
+    if (!m_state.formulaList().isEmpty()) {
+        m_state.setCurrentFormulaIndex(0);
+        const TFormulaObject &first = m_state.formulaList().first();
         if (!first.A_source.trimmed().isEmpty())
             m_out.book += QStringLiteral("数据出处：") + first.A_source + CRLF;
         if (!first.A_Area.trimmed().isEmpty())
@@ -108,18 +108,18 @@ void CalcRun::RunTableLookup(const AutoCityRow &row)
 void CalcRun::RunInterpolation()
 {
     if (!SelectFormulaByConditions()) {
-        const double P = m_state.AllData.A_重现期;
+        const double P = m_state.allData().A_重现期;
         m_out.book += QStringLiteral("公式重现期没有符合要求的，用插值法确定公式") + CRLF;
         showPlaceholder(QStringLiteral("插值法公式 P=") + NumberText::G(P), QString());
 
-        const FormulaList &list = m_state.formulaList;
+        const FormulaList &list = m_state.formulaList();
         const auto n = list.size();
         if (n < 2)
             throw CoreError(QStringLiteral("插值法需要至少两个单一重现期的公式，该城市只有%1个").arg(n));
         const auto period = [&list](qsizetype k) { return ConditionPeriod(list.at(k).A_condition); };
         const auto interpolate = [&](qsizetype lower, qsizetype upper) {
-            InterpolateFormula(list.at(lower), list.at(upper), P, m_state.WorkingFormula);
-            m_state.CurrentFormula = StormCalcCore::WorkingFormulaIndex;
+            InterpolateFormula(list.at(lower), list.at(upper), P, m_state.workingFormula());
+            m_state.setCurrentFormulaIndex(StormCalcCore::WorkingFormulaIndex);
         };
         bool enclosed = false;
         for (qsizetype k = 0; k + 1 < n && !enclosed; ++k) {
@@ -135,7 +135,7 @@ void CalcRun::RunInterpolation()
             if (P > period(n - 1))
                 interpolate(n - 2, n - 1);
         }
-        if (m_state.CurrentFormula != StormCalcCore::WorkingFormulaIndex)
+        if (m_state.currentFormulaIndex() != StormCalcCore::WorkingFormulaIndex)
             throw CoreError(QStringLiteral("没有适用于重现期P=%1年的公式，也找不到可插值的两个公式")
                                 .arg(NumberText::G(P)));
     }

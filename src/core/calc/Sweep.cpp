@@ -3,6 +3,7 @@
 #include "calc/StormCalcCore.h"
 #include "calc/CalcDriver.h"
 #include "calc/CityFormulaList.h"
+#include "calc/PlaceRules.h"
 
 #include <QElapsedTimer>
 
@@ -34,7 +35,7 @@ SweepResult RunSweep(StormCalcCore &state, const std::function<bool(const SweepP
     SweepResult result;
     QElapsedTimer timer;
     timer.start();
-    const QStringList provinces = PlaceLists::Names(state.ProvinceList);
+    const QStringList provinces = PlaceLists::Names(state.provinceList());
 
     for (const int P : SweepRepeatYears()) {
         for (const QString &province : provinces) {
@@ -55,7 +56,7 @@ SweepResult RunSweep(StormCalcCore &state, const std::function<bool(const SweepP
                     request.mode = 4;
                     request.selectedFormula = item.formulaIndex;
                     for (int t = 1; t <= 120; ++t) {
-                        TAllData &d = state.AllData;
+                        TAllData &d = state.allData();
                         d.Province = province;
                         d.City = city;
                         d.A_重现期 = P;
@@ -65,7 +66,7 @@ SweepResult RunSweep(StormCalcCore &state, const std::function<bool(const SweepP
                         d.A_管道数量 = 1;
                         d.A_汇水面积 = 1;
                         d.A_综合径流系数 = 1;
-                        if (province == u"甘肃" && city == u"平凉" && (P == 1 || P == 4))
+                        if (RepeatYearRefusal(province, city, P))
                             continue;
                         const CalcOutcome out = RunCalculation(state, request);
                         ++result.evaluations;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-struct StormCalcCore;
+class StormCalcCore;
 
 struct SweepError {
     QString province;

@@ -96,14 +96,36 @@ Line ParseLine(const QString &rawLine, int lineNumber)
     return result;
 }
 
+Content Parse(const QStringList &lines, TextFile::Encoding encoding)
+{
+    Content c;
+    c.lines = lines;
+    c.encoding = encoding;
+    bool hiddenSeen = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        Line l = ParseLine(lines.at(i), i + 1);
+        switch (l.kind) {
+        case Line::Formula:
+            c.formulas << std::move(l);
+            break;
+        case Line::Hidden:
+            if (!hiddenSeen)
+                c.hiddenIds = l.hiddenIds;
+            hiddenSeen = true;
+            break;
+        case Line::Bad:
+            c.errors << l.error;
+            break;
+        case Line::Ignored:
+            break;
+        }
+    }
+    return c;
+}
+
 QStringList HiddenIds(const QStringList &lines)
 {
-    for (int i = 0; i < lines.size(); ++i) {
-        const Line l = ParseLine(lines.at(i), i + 1);
-        if (l.kind == Line::Hidden)
-            return l.hiddenIds;
-    }
-    return {};
+    return Parse(lines).hiddenIds;
 }
 
 } // namespace CustomFormulaFile

@@ -1,6 +1,7 @@
 #pragma once
 // The lines of the custom formula file "自定义暴雨强度公式.txt": user formulas, changed
 // database formulas and the hidden-formula line.
+#include "base/TextFile.h"
 #include "model/FormulaObject.h"
 
 #include <QString>
@@ -26,4 +27,15 @@ Line ParseLine(const QString &rawLine, int lineNumber);
 
 // Ids of the first hidden-formula line; empty without one.
 QStringList HiddenIds(const QStringList &lines);
+
+// The whole file read once: its lines as stored, the formula lines parsed in file
+// order, the hidden ids and the lines that could not be read.
+struct Content {
+    QStringList lines;
+    TextFile::Encoding encoding = TextFile::Encoding::Gbk;
+    QList<Line> formulas;  // the Formula lines, in file order
+    QStringList hiddenIds; // of the first hidden-formula line
+    QStringList errors;    // one text per bad line
+};
+Content Parse(const QStringList &lines, TextFile::Encoding encoding = TextFile::Encoding::Gbk);
 }

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 QString ExtractFormulaDatabase(const QString &resource)
 {
     QFile source(resource);
@@ -46,10 +48,56 @@ FormulaDatabase::OpenResult FormulaDatabase::open(const QString &path, const QBy
     }
     DatabaseUpdateText = opts.value(1);
     FormulaCount = formulaCount();
+    try {
+        readSmallTables();
+    } catch (const CoreError &e) {
+        errorText = e.message();
+        m_sql.close();
+        return OpenResult::OpenFailed;
+    }
     return OpenResult::Ok;
 }
 
-QStringList FormulaDatabase::options()
+void FormulaDatabase::readSmallTables()
+{
+    m_autoCities.clear();
+    m_sql.query(QStringLiteral("SELECT * FROM autocity WHERE (deleted IS NULL OR deleted='')"));
+    while (m_sql.next()) {
+        AutoCityRow row;
+        row.autocityid = int(m_sql.integer(QStringLiteral("autocityid")));
+        row.province = m_sql.text(QStringLiteral("province"));
+        row.city = m_sql.text(QStringLiteral("city"));
+        row.calc_type = int(m_sql.integer(QStringLiteral("calc_type")));
+        m_autoCities.try_emplace({row.city, row.province}, row); // the first row of a place counts
+    }
+    m_substorm.clear();
+    m_sql.query(QStringLiteral("SELECT * FROM substorm"));
+    while (m_sql.next()) {
+        SubstormRow row;
+        row.autocityid = int(m_sql.integer(QStringLiteral("autocityid")));
+        row.repeatyear = int(m_sql.integer(QStringLiteral("repeatyear")));
+        row.stormtime = int(m_sql.integer(QStringLiteral("stormtime")));
+        row.type = int(m_sql.integer(QStringLiteral("type")));
+        row.storm = m_sql.real(QStringLiteral("storm"));
+        m_substorm.try_emplace({row.autocityid, row.repeatyear, row.stormtime}, row);
+    }
+    m_pipes.clear();
+    m_sql.query(QStringLiteral("SELECT * FROM pipe"));
+    while (m_sql.next())
+        m_pipes << readPipe();
+    m_risers.clear();
+    m_sql.query(QStringLiteral("SELECT * FROM \"Table_G\""));
+    while (m_sql.next()) {
+        RiserRow row;
+        row.pipename = m_sql.text(QStringLiteral("pipename"));
+        row.flow = m_sql.real(QStringLiteral("flow"));
+        row.diameter = m_sql.text(QStringLiteral("diameter"));
+        row.pre = m_sql.text(QStringLiteral("pre"));
+        m_risers << row;
+    }
+}
+
+QStringList FormulaDatabase::options() const
 {
     QStringList values;
     m_sql.query(QStringLiteral("SELECT * FROM options"));
@@ -58,13 +106,13 @@ QStringList FormulaDatabase::options()
     return values;
 }
 
-QString FormulaDatabase::formulaCount()
+QString FormulaDatabase::formulaCount() const
 {
     m_sql.query(QStringLiteral("SELECT count(*) FROM storm"));
     return m_sql.next() ? m_sql.text(0) : QString();
 }
 
-QStringList FormulaDatabase::provinces()
+QStringList FormulaDatabase::provinces() const
 {
     QStringList names;
     m_sql.query(QStringLiteral("SELECT distinct province FROM storm WHERE (hide IS NULL OR hide='')"));
@@ -73,7 +121,7 @@ QStringList FormulaDatabase::provinces()
     return names;
 }
 
-QList<QPair<QString, QString>> FormulaDatabase::cities(const QString &province)
+QList<QPair<QString, QString>> FormulaDatabase::cities(const QString &province) const
 {
     QList<QPair<QString, QString>> rows;
     m_sql.query(QStringLiteral("SELECT distinct city,id FROM storm WHERE province = ? AND (hide IS NULL OR hide='')"),
@@ -83,7 +131,7 @@ QList<QPair<QString, QString>> FormulaDatabase::cities(const QString &province)
     return rows;
 }
 
-FormulaList FormulaDatabase::cityFormulas(const QString &city, const QString &province)
+FormulaList FormulaDatabase::cityFormulas(const QString &city, const QString &province) const
 {
     FormulaList list;
     m_sql.query(QStringLiteral("SELECT * FROM storm WHERE city = ? and province = ? AND (hide IS NULL OR hide='') "
@@ -107,33 +155,20 @@ FormulaList FormulaDatabase::cityFormulas(const QString &city, const QString &pr
     return list;
 }
 
-std::optional<AutoCityRow> FormulaDatabase::autoCity(const QString &city, const QString &province)
+std::optional<AutoCityRow> FormulaDatabase::autoCity(const QString &city, const QString &province) const
 {
-    m_sql.query(QStringLiteral("SELECT * FROM autocity WHERE city = ? and province = ? and (deleted IS NULL OR deleted='')"),
-                {city, province});
-    if (!m_sql.next())
+    const auto it = m_autoCities.find({city, province});
+    if (it == m_autoCities.end())
         return std::nullopt;
-    AutoCityRow row;
-    row.autocityid = int(m_sql.integer(QStringLiteral("autocityid")));
-    row.province = m_sql.text(QStringLiteral("province"));
-    row.city = m_sql.text(QStringLiteral("city"));
-    row.calc_type = int(m_sql.integer(QStringLiteral("calc_type")));
-    return row;
+    return it->second;
 }
 
-std::optional<SubstormRow> FormulaDatabase::substorm(int autocityid, int repeatyear, int stormtime)
+std::optional<SubstormRow> FormulaDatabase::substorm(int autocityid, int repeatyear, int stormtime) const
 {
-    m_sql.query(QStringLiteral("SELECT * FROM substorm WHERE autocityid=? and repeatyear=? and stormtime=?"),
-                {autocityid, repeatyear, stormtime});
-    if (!m_sql.next())
+    const auto it = m_substorm.find({autocityid, repeatyear, stormtime});
+    if (it == m_substorm.end())
         return std::nullopt;
-    SubstormRow row;
-    row.autocityid = int(m_sql.integer(QStringLiteral("autocityid")));
-    row.repeatyear = int(m_sql.integer(QStringLiteral("repeatyear")));
-    row.stormtime = int(m_sql.integer(QStringLiteral("stormtime")));
-    row.type = int(m_sql.integer(QStringLiteral("type")));
-    row.storm = m_sql.real(QStringLiteral("storm"));
-    return row;
+    return it->second;
 }
 
 PipeRow FormulaDatabase::readPipe() const
@@ -148,46 +183,33 @@ PipeRow FormulaDatabase::readPipe() const
     return row;
 }
 
-QList<PipeRow> FormulaDatabase::pipes()
+const QList<PipeRow> &FormulaDatabase::pipes() const
 {
-    QList<PipeRow> rows;
-    m_sql.query(QStringLiteral("SELECT * FROM pipe"));
-    while (m_sql.next())
-        rows << readPipe();
-    return rows;
+    return m_pipes;
 }
 
-std::optional<PipeRow> FormulaDatabase::pipe(const QString &material)
+std::optional<PipeRow> FormulaDatabase::pipe(const QString &material) const
 {
-    m_sql.query(QStringLiteral("SELECT * FROM pipe WHERE PipeName=?"), {material});
-    if (!m_sql.next())
-        return std::nullopt;
-    return readPipe();
+    for (const PipeRow &row : m_pipes)
+        if (row.PipeName == material)
+            return row;
+    return std::nullopt;
 }
 
-std::optional<PipeRow> FormulaDatabase::pipeByName(const QString &material)
+std::optional<PipeRow> FormulaDatabase::pipeByName(const QString &material) const
 {
-    m_sql.query(QStringLiteral("SELECT * FROM \"pipe\" WHERE pipename=?"), {material});
-    if (!m_sql.next())
-        return std::nullopt;
-    return readPipe();
+    return pipe(material); // the same column: SQL names compare without case
 }
 
-QList<RiserRow> FormulaDatabase::risers(const QString &pipeType, double flow)
+QList<RiserRow> FormulaDatabase::risers(const QString &pipeType, double flow) const
 {
-    QList<RiserRow> rows;
     // The flow is compared as its two-decimal text, rounded from the digits the book
     // shows, so the riser always carries the flow printed above it.
     const double atTwoDecimals = NumberText::FixedShown(flow, 2).toDouble();
-    m_sql.query(QStringLiteral("SELECT * FROM \"Table_G\" WHERE pipename=? and flow>=? ORDER BY flow"),
-                {pipeType, atTwoDecimals});
-    while (m_sql.next()) {
-        RiserRow row;
-        row.pipename = m_sql.text(QStringLiteral("pipename"));
-        row.flow = m_sql.real(QStringLiteral("flow"));
-        row.diameter = m_sql.text(QStringLiteral("diameter"));
-        row.pre = m_sql.text(QStringLiteral("pre"));
-        rows << row;
-    }
+    QList<RiserRow> rows;
+    for (const RiserRow &row : m_risers) // in stored order, so equal capacities keep it
+        if (row.pipename == pipeType && row.flow >= atTwoDecimals)
+            rows << row;
+    std::stable_sort(rows.begin(), rows.end(), [](const RiserRow &a, const RiserRow &b) { return a.flow < b.flow; });
     return rows;
 }

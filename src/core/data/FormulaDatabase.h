@@ -1,7 +1,9 @@
 #pragma once
 // The formula database: the shipped file unpacked to a temporary copy, its version
 // check, and every query the program runs against it (Q1 … Q11), each a named function
-// that returns plain rows. One connection and one statement serve them all.
+// that returns plain rows. The file is opened read-only, so its small tables (autocity,
+// substorm, pipe, Table_G) are read into memory when it opens and answered from there; the other
+// queries run on one connection, each statement prepared once.
 #include "base/SqlDatabase.h"
 #include "model/FormulaObject.h"
 
@@ -10,7 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 struct AutoCityRow {
     int autocityid = 0;
@@ -63,21 +68,30 @@ public:
     QString FormulaCount;       // Q2, hidden rows included
     QString DatabaseUpdateText; // second options row
 
-    QStringList options();                                            // Q1, in storage order
-    QString formulaCount();                                           // Q2
-    QStringList provinces();                                          // Q3, trimmed
-    QList<QPair<QString, QString>> cities(const QString &province);   // Q4: (city, id)
-    FormulaList cityFormulas(const QString &city, const QString &province); // Q5, by prior
-    std::optional<AutoCityRow> autoCity(const QString &city, const QString &province); // Q6, first row
-    std::optional<SubstormRow> substorm(int autocityid, int repeatyear, int stormtime); // Q7
-    QList<PipeRow> pipes();                                           // Q8, stored order
-    std::optional<PipeRow> pipe(const QString &material);             // Q9 (PipeName)
-    std::optional<PipeRow> pipeByName(const QString &material);       // Q10 (pipename)
-    // Q11: risers of a pipe type whose capacity reaches flow (compared at two decimals),
-    // smallest capacity first.
-    QList<RiserRow> risers(const QString &pipeType, double flow);
+    QStringList options() const;                                          // Q1, in storage order
+    QString formulaCount() const;                                         // Q2
+    QStringList provinces() const;                                        // Q3, trimmed
+    QList<QPair<QString, QString>> cities(const QString &province) const; // Q4: (city, id)
+    FormulaList cityFormulas(const QString &city, const QString &province) const; // Q5, by prior
+    // Q6: the first row of the city that is not deleted (from memory).
+    std::optional<AutoCityRow> autoCity(const QString &city, const QString &province) const;
+    // Q7: the tabulated intensity of an automatic-selection city (from memory).
+    std::optional<SubstormRow> substorm(int autocityid, int repeatyear, int stormtime) const;
+    const QList<PipeRow> &pipes() const;                                  // Q8, stored order (from memory)
+    std::optional<PipeRow> pipe(const QString &material) const;           // Q9 (PipeName)
+    std::optional<PipeRow> pipeByName(const QString &material) const;     // Q10 (pipename)
+    // Q11: risers of a pipe type whose capacity (L/s) reaches flow (L/s, compared at two
+    // decimals), smallest capacity first (from memory).
+    QList<RiserRow> risers(const QString &pipeType, double flow) const;
 
 private:
     PipeRow readPipe() const;
-    SqlDatabase m_sql;
+    void readSmallTables();
+
+    // The engine's statement state changes while a query steps, not the database.
+    mutable SqlDatabase m_sql;
+    std::map<std::pair<QString, QString>, AutoCityRow> m_autoCities;   // (city, province)
+    std::map<std::tuple<int, int, int>, SubstormRow> m_substorm;       // (autocityid, P, t)
+    QList<PipeRow> m_pipes;
+    QList<RiserRow> m_risers; // table Table_G in stored order
 };

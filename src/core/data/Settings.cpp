@@ -100,23 +100,20 @@ std::optional<int> PipeIndexToSelect(int stored, int count)
 
 int FormulaIndexToSelect(int stored, int count) { return stored >= 0 && stored < count ? stored : -1; }
 
-PlaceRestore ResolveStoredPlace(const StoredSettings &settings, const QStringList &provinces,
-                                const std::function<QStringList(const QString &)> &citiesOf,
-                                const std::function<int(const QString &, const QString &)> &formulaCount)
+void RestoreStoredPlace(const StoredSettings &settings, const QStringList &provinces, const PlaceRestoreSteps &steps)
 {
-    PlaceRestore r;
-    const int p = StoredItemIndex(provinces, settings.province);
-    if (p < 0) {
-        r.provinceIndex = provinces.isEmpty() ? -1 : 0;
-        return r;
+    const int province = StoredItemIndex(provinces, settings.province);
+    if (province < 0) {
+        if (!provinces.isEmpty())
+            steps.selectProvince(0);
+        return;
     }
-    r.provinceIndex = p;
-    const QString &province = provinces[p];
-    const QStringList cities = citiesOf(province);
-    const int c = StoredItemIndex(cities, settings.city);
-    if (c < 0)
-        return r;
-    r.cityIndex = c;
-    r.formulaIndex = FormulaIndexToSelect(settings.formulaIndex, formulaCount(province, cities[c]));
-    return r;
+    const QStringList cities = steps.selectProvince(province);
+    const int city = StoredItemIndex(cities, settings.city);
+    if (city < 0) {
+        steps.selectCity(cities.isEmpty() ? -1 : 0);
+        return;
+    }
+    const int formulaCount = steps.selectCity(city);
+    steps.selectFormula(FormulaIndexToSelect(settings.formulaIndex, formulaCount));
 }

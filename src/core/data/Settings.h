@@ -20,16 +20,16 @@ struct StoredSettings {
     bool calcByInner = true;          // "按内径计算"
     // Texts of the input fields; empty when the stored text is blank (the field then
     // keeps its text). A text that is not blank is kept exactly, blanks included.
-    QString repeatYear;               // "重现期"
-    QString stormTime;                // "降雨历时"
-    QString flowK;                    // "流量校正系数"
-    QString flowArea;                 // "汇水面积"
-    QString runoffCoefficient;        // "综合径流系数"
-    QString hengGuanPoDu;             // "横管坡度"
-    QString xuanDiaoGuanPoDu;         // "悬吊管坡度"
-    QString pipeNum;                  // "管道数量"
-    QString gouKuan = QStringLiteral("0.40");        // "明沟宽"
-    QString gouCuCaoXiShu = QStringLiteral("0.013"); // "明沟粗糙系数"
+    QString repeatYear;               // "重现期": P, years
+    QString stormTime;                // "降雨历时": t (t1 in mode 4), min
+    QString flowK;                    // "流量校正系数": k, ratio
+    QString flowArea;                 // "汇水面积": F, m²
+    QString runoffCoefficient;        // "综合径流系数": ψ, ratio
+    QString hengGuanPoDu;             // "横管坡度": ‰
+    QString xuanDiaoGuanPoDu;         // "悬吊管坡度": ‰
+    QString pipeNum;                  // "管道数量": number of pipes or ditches
+    QString gouKuan = QStringLiteral("0.40");        // "明沟宽": ditch bottom width, m
+    QString gouCuCaoXiShu = QStringLiteral("0.013"); // "明沟粗糙系数": roughness n
     int pipeIndex = -1;               // "管材序号": −1 leaves the material as it is
     QString province;                 // "省": blank selects the first province
     QString city;                     // "市": blank selects the first city
@@ -65,18 +65,25 @@ std::optional<int> PipeIndexToSelect(int stored, int count);
 // The formula index to select: stored when the list has it, else −1 (no selection).
 int FormulaIndexToSelect(int stored, int count);
 
-// How the place pickers end up after restoring. A picker whose index is −1 is left as
-// the change of the picker above left it (its first entry); formulaIndex is set only
-// when the stored province and city were both found.
-struct PlaceRestore {
-    int provinceIndex = -1;
-    int cityIndex = -1;
-    std::optional<int> formulaIndex;
+// The steps of restoring the place, each carried out by the caller as it is taken:
+// selecting a province lists its cities (and selects the first), selecting a city
+// builds its formula list.
+struct PlaceRestoreSteps {
+    // Selects the province at index and runs its change; returns its cities.
+    std::function<QStringList(int provinceIndex)> selectProvince;
+    // Selects the city at index (−1: the province has none to select) and runs its
+    // change, even when that city is selected already; returns the length of its
+    // formula list.
+    std::function<int(int cityIndex)> selectCity;
+    // Selects the formula at index (−1: none) without running its change.
+    std::function<void(int formulaIndex)> selectFormula;
 };
 
-// The province is looked up in provinces; when found, its cities come from citiesOf
-// and the city is looked up there; when that is found too, formulaCount gives the
-// length of the city's formula list for the stored formula index.
-PlaceRestore ResolveStoredPlace(const StoredSettings &settings, const QStringList &provinces,
-                                const std::function<QStringList(const QString &province)> &citiesOf,
-                                const std::function<int(const QString &province, const QString &city)> &formulaCount);
+// Restores the stored place among provinces. The province that equals the stored one
+// exactly is selected; when there is none, the first province is (none at all: nothing
+// happens) and restoring ends. Then the stored city is looked up among its cities in
+// the same way; when it is not there, the first city is selected and restoring ends.
+// Otherwise that city is selected and, last, the stored formula index, or −1 when the
+// city's list is shorter (FormulaIndexToSelect).
+void RestoreStoredPlace(const StoredSettings &settings, const QStringList &provinces,
+                        const PlaceRestoreSteps &steps);

@@ -216,15 +216,20 @@ QString CompiledExpression::Program::written(QString expr, double P, double t) c
     return expr;
 }
 
+QString CompiledExpression::parameterText(const QString &text)
+{
+    QString read = text.toUpper();
+    read.replace(QStringLiteral("LN"), QStringLiteral("*eg"), Qt::CaseInsensitive);
+    read.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
+    return read;
+}
+
 void CompiledExpression::Program::compile()
 {
     ClearUpperOnExit clear;
     read = text;
-    if (kind == Kind::Parameter) {
-        read = read.toUpper();
-        read.replace(QStringLiteral("LN"), QStringLiteral("*eg"), Qt::CaseInsensitive);
-        read.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
-    }
+    if (kind == Kind::Parameter)
+        read = CompiledExpression::parameterText(read);
     usesP = writesInto(read, 'P');
     usesT = writesInto(read, 'T');
     empty = read.isEmpty();

@@ -33,6 +33,10 @@ public:
     // reads it: upper-cased, "LN" and "LG" rewritten, then P and T written in.
     static CompiledExpression compileParameter(const QString &text);
 
+    // A parameter text as the evaluator reads it before P and T are written in:
+    // upper-cased, "LN" becoming "*eg" (ln) and "LG" becoming "*10g" (lg).
+    static QString parameterText(const QString &text);
+
     // The value for P (years) and t (minutes). Throws CoreError with the evaluator's
     // messages, in the order the text path meets them.
     double evaluate(double P, double t) const;

@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 bool compare(int op, double value, double number)
 {
     switch (op) {
@@ -18,16 +17,6 @@ bool compare(int op, double value, double number)
     case 3: return value < number;
     default: return value <= number;
     }
-}
-
-// The first operator of the list that the part contains, tried for value.
-bool partHolds(const QString &part, const QString (&ops)[5], double value, double number)
-{
-    for (int i = 0; i < 5; ++i) {
-        if (part.contains(ops[i]))
-            return compare(i, value, number);
-    }
-    return false;
 }
 
 double parameterValue(const QString &text, const char *name)
@@ -42,25 +31,52 @@ double parameterValue(const QString &text, const char *name)
 
 bool ConditionHolds(const QString &condition, double P, double t)
 {
+    return ParsedCondition::parse(condition).holds(P, t);
+}
+
+ParsedCondition ParsedCondition::parse(const QString &condition)
+{
+    ParsedCondition c;
     if (condition.isEmpty())
-        return true;
+        return c;
+    c.m_always = false;
     static const QString pOps[5] = {QStringLiteral("P="), QStringLiteral("P>"), QStringLiteral("P≥"),
                                     QStringLiteral("P<"), QStringLiteral("P≤")};
     static const QString tOps[5] = {QStringLiteral("T="), QStringLiteral("T>"), QStringLiteral("T≥"),
                                     QStringLiteral("T<"), QStringLiteral("T≤")};
-    const QStringList parts = condition.split(u'|');
-    qsizetype count = 0;
-    for (const QString &raw : parts) {
+    // The first operator of the list that the part contains is the one tried.
+    const auto firstOp = [](const QString &part, const QString (&ops)[5]) {
+        for (int i = 0; i < 5; ++i)
+            if (part.contains(ops[i]))
+                return i;
+        return -1;
+    };
+    for (const QString &raw : condition.split(u'|')) {
         const QString part = raw.toUpper();
-        double number = 0;
-        if (!NumberText::TryParse(part.mid(2), &number))
-            throw CoreError(QStringLiteral("公式的适用条件“%1”有误：“%2”不是数值").arg(raw, part.mid(2)));
-        if (partHolds(part, pOps, P, number))
+        Part p;
+        if (!NumberText::TryParse(part.mid(2), &p.number))
+            p.error = QStringLiteral("公式的适用条件“%1”有误：“%2”不是数值").arg(raw, part.mid(2));
+        p.pOp = firstOp(part, pOps);
+        p.tOp = firstOp(part, tOps);
+        c.m_parts.push_back(p);
+    }
+    return c;
+}
+
+bool ParsedCondition::holds(double P, double t) const
+{
+    if (m_always)
+        return true;
+    std::size_t count = 0;
+    for (const Part &p : m_parts) {
+        if (!p.error.isEmpty())
+            throw CoreError(p.error);
+        if (p.pOp >= 0 && compare(p.pOp, P, p.number))
             ++count;
-        if (partHolds(part, tOps, t, number))
+        if (p.tOp >= 0 && compare(p.tOp, t, p.number))
             ++count;
     }
-    return count == parts.size();
+    return count == m_parts.size();
 }
 
 double ConditionPeriod(const QString &condition)

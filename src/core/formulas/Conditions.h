@@ -6,10 +6,30 @@
 
 #include <QString>
 
+#include <vector>
+
 // Whether every "|"-separated part of condition holds for P and t. A part is P or T (any
 // case) followed by =, >, ≥, < or ≤ and a number: "P≥2|T≤120". An empty condition holds
 // always. A part whose number does not read throws CoreError.
 bool ConditionHolds(const QString &condition, double P, double t);
+
+// A condition read once and tried for many P and t, with the outcome of ConditionHolds:
+// a part whose number does not read throws when it is reached.
+class ParsedCondition {
+public:
+    static ParsedCondition parse(const QString &condition);
+    bool holds(double P, double t) const;
+
+private:
+    struct Part {
+        QString error;  // non-empty: the number did not read; thrown when reached
+        double number = 0;
+        int pOp = -1;   // the operator tried for P: 0 =, 1 >, 2 ≥, 3 <, 4 ≤; -1 none
+        int tOp = -1;   // the same for t
+    };
+    bool m_always = true; // the empty condition
+    std::vector<Part> m_parts;
+};
 
 // The recurrence period of a single-period formula: the number after the first two
 // characters of its condition ("P=2" gives 2). Throws CoreError when it does not read.

@@ -2,6 +2,7 @@
 
 #include "base/CoreError.h"
 #include "base/NumberText.h"
+#include "formulas/CompiledExpression.h"
 #include "formulas/Evaluator.h"
 
 #include <QRegularExpression>
@@ -130,9 +131,7 @@ bool HasIntervalVariables(const TFormulaObject &f)
 
 QString EvaluateParameterExpression(const QString &text, double P, double t)
 {
-    QString expr = text.toUpper();
-    expr.replace(QStringLiteral("LN"), QStringLiteral("*eg"), Qt::CaseInsensitive);
-    expr.replace(QStringLiteral("LG"), QStringLiteral("*10g"), Qt::CaseInsensitive);
+    QString expr = CompiledExpression::parameterText(text);
     expr.replace(QLatin1Char('P'), NumberText::G(P), Qt::CaseInsensitive);
     expr.replace(QLatin1Char('T'), NumberText::G(t), Qt::CaseInsensitive);
     const TFormula formula;
@@ -141,6 +140,14 @@ QString EvaluateParameterExpression(const QString &text, double P, double t)
 
 void EvaluateIntervalVariables(const TFormulaObject &f, TFormulaObject &working, double P, double t,
                                QString &book)
+{
+    EvaluateIntervalVariables(f, working, book, [P, t](IntervalParameter, const QString &text) {
+        return EvaluateParameterExpression(text, P, t);
+    });
+}
+
+void EvaluateIntervalVariables(const TFormulaObject &f, TFormulaObject &working, QString &book,
+                               const std::function<QString(IntervalParameter, const QString &)> &evaluate)
 {
     const TFormulaObject source = f; // f may be working itself
     working.Formula_Type = source.Formula_Type;
@@ -155,21 +162,57 @@ void EvaluateIntervalVariables(const TFormulaObject &f, TFormulaObject &working,
     working.A_condition = source.A_condition;
 
     book += QStringLiteral("区间变量计算：") + CRLF;
-    const auto evaluate = [&](QString &param, const char16_t *label) {
+    const auto step = [&](IntervalParameter which, QString &param, const char16_t *label) {
         book += QString::fromUtf16(label) + param + QStringLiteral(" = ");
-        param = EvaluateParameterExpression(param, P, t);
+        param = evaluate(which, param);
         book += param + CRLF;
     };
-    if (!working.a1.trimmed().isEmpty())
-        evaluate(working.a1, u"      167A = ");
-    if (!working.c.trimmed().isEmpty() && working.c.trimmed() != u"0")
-        evaluate(working.c, u"      c = ");
-    if (!working.a1c.trimmed().isEmpty())
-        evaluate(working.a1c, u"      Ac = ");
-    if (!working.b.trimmed().isEmpty())
-        evaluate(working.b, u"      b = ");
-    if (!working.n.trimmed().isEmpty())
-        evaluate(working.n, u"      n = ");
+    for (const IntervalParameter which : IntervalParameters()) {
+        QString &param = working.*ParameterField(which);
+        if (IsEvaluatedIntervalParameter(which, param))
+            step(which, param, ParameterBookLabel(which));
+    }
+}
+
+const std::array<IntervalParameter, 5> &IntervalParameters()
+{
+    static const std::array<IntervalParameter, 5> all{IntervalParameter::A1, IntervalParameter::C,
+                                                      IntervalParameter::A1C, IntervalParameter::B,
+                                                      IntervalParameter::N};
+    return all;
+}
+
+QString TFormulaObject::*ParameterField(IntervalParameter which)
+{
+    switch (which) {
+    case IntervalParameter::A1: return &TFormulaObject::a1;
+    case IntervalParameter::C: return &TFormulaObject::c;
+    case IntervalParameter::A1C: return &TFormulaObject::a1c;
+    case IntervalParameter::B: return &TFormulaObject::b;
+    case IntervalParameter::N: break;
+    }
+    return &TFormulaObject::n;
+}
+
+const char16_t *ParameterBookLabel(IntervalParameter which)
+{
+    switch (which) {
+    case IntervalParameter::A1: return u"      167A = ";
+    case IntervalParameter::C: return u"      c = ";
+    case IntervalParameter::A1C: return u"      Ac = ";
+    case IntervalParameter::B: return u"      b = ";
+    case IntervalParameter::N: break;
+    }
+    return u"      n = ";
+}
+
+bool IsEvaluatedIntervalParameter(IntervalParameter which, const QString &text)
+{
+    // A blank parameter is not evaluated; nor is a c of "0" (no logarithm term).
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    return which != IntervalParameter::C || trimmed != u"0";
 }
 
 double EvaluateIntensity(TFormulaObject &f, double P, double t)

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <array>
+#include <functional>
+
 // The five texts of the formula panel: "q=" | numerator / (t+b) ^n | unit.
 struct FormulaPanelTexts {
     QString left;
@@ -35,10 +38,23 @@ bool HasIntervalVariables(const TFormulaObject &f);
 // (any case) are the common and natural logarithms of what follows. Throws CoreError.
 QString EvaluateParameterExpression(const QString &text, double P, double t);
 
+// The five parameters of a formula, in the order interval variables are evaluated.
+enum class IntervalParameter { A1, C, A1C, B, N };
+const std::array<IntervalParameter, 5> &IntervalParameters();
+QString TFormulaObject::*ParameterField(IntervalParameter which);
+// The book's label of a parameter ("      167A = ", "      c = ", …).
+const char16_t *ParameterBookLabel(IntervalParameter which);
+// Whether an interval formula evaluates this parameter: not blank, and c not "0".
+bool IsEvaluatedIntervalParameter(IntervalParameter which, const QString &text);
+
 // Copies f into working with its interval variables replaced by their values and
 // appends the "区间变量计算：" block to book. Throws CoreError.
 void EvaluateIntervalVariables(const TFormulaObject &f, TFormulaObject &working, double P, double t,
                                QString &book);
+// The same with the value text of each parameter given by evaluate (the compiled
+// parameters of a prepared formula).
+void EvaluateIntervalVariables(const TFormulaObject &f, TFormulaObject &working, QString &book,
+                               const std::function<QString(IntervalParameter, const QString &text)> &evaluate);
 
 // Writes t and P into f.A_计算公式 (in place) and evaluates it. Throws CoreError.
 double EvaluateIntensity(TFormulaObject &f, double P, double t);

@@ -33,34 +33,22 @@ PlaceList WithInitials(const QStringList &sortedNames)
     return list;
 }
 
-// Formula lines of the custom file (blank, comment, hidden and unreadable lines skipped).
-static QList<CustomFormulaFile::Line> formulaLines(const QStringList &customLines)
-{
-    QList<CustomFormulaFile::Line> lines;
-    for (int i = 0; i < customLines.size(); ++i) {
-        CustomFormulaFile::Line l = CustomFormulaFile::ParseLine(customLines.at(i), i + 1);
-        if (l.kind == CustomFormulaFile::Line::Formula)
-            lines << l;
-    }
-    return lines;
-}
-
-PlaceList BuildProvinceList(FormulaDatabase &db, const QStringList &customLines)
+PlaceList BuildProvinceList(const FormulaDatabase &db, const CustomFormulaFile::Content &custom)
 {
     QStringList names = db.provinces();
-    for (const auto &l : formulaLines(customLines))
+    for (const auto &l : custom.formulas)
         names << l.province;
     return WithInitials(SortedUnique(names));
 }
 
-PlaceList BuildCityList(FormulaDatabase &db, const QString &province, const QStringList &customLines)
+PlaceList BuildCityList(const FormulaDatabase &db, const QString &province, const CustomFormulaFile::Content &custom)
 {
-    const QStringList hidden = CustomFormulaFile::HiddenIds(customLines);
+    const QStringList &hidden = custom.hiddenIds;
     QStringList names;
     for (const auto &[city, id] : db.cities(province))
         if (!hidden.contains(id))
             names << city.trimmed();
-    for (const auto &l : formulaLines(customLines))
+    for (const auto &l : custom.formulas)
         if (l.province == province)
             names << l.city;
     return WithInitials(SortedUnique(names));

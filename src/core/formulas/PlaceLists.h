@@ -7,6 +7,9 @@
 #include <QStringList>
 
 class FormulaDatabase;
+namespace CustomFormulaFile {
+struct Content;
+}
 
 struct PlaceEntry {
     QString initials;
@@ -18,8 +21,8 @@ namespace PlaceLists {
 // Sorted with the Chinese collation ignoring case; equal names kept once.
 QStringList SortedUnique(const QStringList &names);
 PlaceList WithInitials(const QStringList &sortedNames);
-PlaceList BuildProvinceList(FormulaDatabase &db, const QStringList &customLines);
-PlaceList BuildCityList(FormulaDatabase &db, const QString &province, const QStringList &customLines);
+PlaceList BuildProvinceList(const FormulaDatabase &db, const CustomFormulaFile::Content &custom);
+PlaceList BuildCityList(const FormulaDatabase &db, const QString &province, const CustomFormulaFile::Content &custom);
 QStringList Names(const PlaceList &list);
 bool Contains(const PlaceList &list, const QString &name);
 // The typing filter: blank text gives every name; otherwise the names whose initials

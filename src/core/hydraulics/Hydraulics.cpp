@@ -61,9 +61,9 @@ bool CalcCircularPipeFlow(double D, double f, double S, double n, FlowSection &o
     return storeSection(A, chi, out, S / 1000, n);
 }
 
-// Kept out of line so that the depth search and its step-by-step reference run the
-// very same machine code and agree to the last bit.
-[[gnu::noinline]] bool CalcDitchFlow(bool open, double m, double I, double n, double h, double b, FlowSection &out)
+// The depth search and its step-by-step reference agree to the last bit however the
+// compiler inlines this: the build never contracts a*b+c into one rounding.
+bool CalcDitchFlow(bool open, double m, double I, double n, double h, double b, FlowSection &out)
 {
     const double A = (m * h + b) * h;
     const double side = 2 * std::pow((m * m + 1) * h * h, kHalf);

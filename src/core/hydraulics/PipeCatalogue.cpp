@@ -48,9 +48,15 @@ void MergeCustomPipeNames(QStringList &list, const QStringList &sections)
     }
 }
 
-PipeCatalogue::PipeCatalogue(FormulaDatabase &db, const QString &customPipesPath)
+PipeCatalogue::PipeCatalogue(const FormulaDatabase &db, const QString &customPipesPath)
     : m_db(&db), m_customPath(customPipesPath)
 {
+    const IniFile ini = IniFile::load(m_customPath);
+    if (!ini.exists())
+        return;
+    m_customSections = ini.sections();
+    for (const QString &section : m_customSections)
+        m_customEntries << ReadCustomPipeSection(ini, section);
 }
 
 QStringList PipeCatalogue::LoadPipeMaterials() const
@@ -58,9 +64,7 @@ QStringList PipeCatalogue::LoadPipeMaterials() const
     QStringList names;
     for (const PipeRow &row : m_db->pipes())
         names << row.PipeName;
-    const IniFile ini = IniFile::load(m_customPath);
-    if (ini.exists())
-        MergeCustomPipeNames(names, ini.sections());
+    MergeCustomPipeNames(names, m_customSections);
     return names;
 }
 
@@ -74,9 +78,9 @@ QStringList PipeCatalogue::Materials(bool outdoor) const
 
 PipeCatalogueEntry PipeCatalogue::ReadPipeEntry(const QString &name) const
 {
-    const IniFile ini = IniFile::load(m_customPath);
-    if (ini.exists() && ini.sections().contains(name))
-        return ReadCustomPipeSection(ini, name);
+    const qsizetype custom = m_customSections.indexOf(name);
+    if (custom >= 0)
+        return m_customEntries.at(custom);
     PipeCatalogueEntry e;
     e.name = name;
     if (const std::optional<PipeRow> row = m_db->pipe(name)) {

@@ -30,14 +30,15 @@ void SetDitchItems(QStringList &list, bool remove);
 void MergeCustomPipeNames(QStringList &list, const QStringList &sections);
 
 
-// The catalogue over the database table and the custom pipes file. The file is read
-// anew by every call, so a change saved by the pipe editor counts at the next one.
+// The catalogue over the database table and the custom pipes file, read when the
+// catalogue is made (the session makes a new one when the file changes, so a change
+// saved by the pipe editor counts at the next calculation).
 class PipeCatalogue {
 public:
-    PipeCatalogue(FormulaDatabase &db, const QString &customPipesPath);
+    PipeCatalogue(const FormulaDatabase &db, const QString &customPipesPath);
 
     const QString &customPipesPath() const { return m_customPath; }
-    FormulaDatabase &database() const { return *m_db; }
+    const FormulaDatabase &database() const { return *m_db; }
 
     // The database materials in stored order, then the custom materials not yet
     // listed (last section first). No ditch kinds.
@@ -51,6 +52,8 @@ public:
     PipeCatalogueEntry ReadPipeEntry(const QString &name) const;
 
 private:
-    FormulaDatabase *m_db;
+    const FormulaDatabase *m_db;
     QString m_customPath;
+    QStringList m_customSections;              // in file order
+    QList<PipeCatalogueEntry> m_customEntries; // one per section, same order
 };

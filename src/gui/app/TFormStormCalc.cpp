@@ -116,21 +116,20 @@ void TFormStormCalc::FormCreate()
     StartupLoading = true;
 
     if (m_startup.settingsFolder.isEmpty()) {
-        m_core.SettingsFolder = Paths::SettingsFolder();
+        m_core.setSettingsFolder(Paths::SettingsFolder());
     } else {
-        m_core.SettingsFolder = Paths::WithTrailingSeparator(m_startup.settingsFolder);
-        QDir().mkpath(m_core.SettingsFolder);
+        m_core.setSettingsFolder(m_startup.settingsFolder);
+        QDir().mkpath(m_core.settingsFolder());
     }
-    m_core.SettingsPath = m_core.SettingsFolder + QStringLiteral("options.ini");
     m_core.setProgramFolder(m_startup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                               : m_startup.programFolder);
-    Paths::MergePendingPictureUpdate(m_core.ProgramFolder);
+    Paths::MergePendingPictureUpdate(m_core.programFolder());
 
     try {
-        m_core.DatabaseTempPath = ExtractFormulaDatabase(m_startup.databaseResource);
+        m_core.setDatabaseTempPath(ExtractFormulaDatabase(m_startup.databaseResource));
     } catch (const CoreError &) {
         // Reported when the database is opened: the file is missing then.
-        m_core.DatabaseTempPath.clear();
+        m_core.setDatabaseTempPath(QString());
     }
 
     PrepareSegmentGrid();
@@ -189,12 +188,12 @@ void TFormStormCalc::DeferredStartup()
 // fatal problem has been reported (the application then ends).
 bool TFormStormCalc::LoadFormulaDatabase()
 {
-    if (m_core.DatabaseTempPath.isEmpty() || !QFile::exists(m_core.DatabaseTempPath)) {
+    if (m_core.databaseTempPath().isEmpty() || !QFile::exists(m_core.databaseTempPath())) {
         MessageBoxes::show(this, QStringLiteral("信息"), FormulaDatabase::missingFileMessage(), QMessageBox::Critical);
         endApplication();
         return false;
     }
-    switch (m_core.openDatabase(m_core.DatabaseTempPath, QByteArrayLiteral(PLUVIX_DB_KEY))) {
+    switch (m_core.openDatabase(m_core.databaseTempPath(), QByteArrayLiteral(PLUVIX_DB_KEY))) {
     case FormulaDatabase::OpenResult::Ok:
         break;
     case FormulaDatabase::OpenResult::FileMissing:
@@ -202,7 +201,7 @@ bool TFormStormCalc::LoadFormulaDatabase()
         endApplication();
         return false;
     case FormulaDatabase::OpenResult::OpenFailed:
-        MessageBoxes::showError(this, m_core.db.errorText);
+        MessageBoxes::showError(this, m_core.database().errorText);
         endApplication();
         return false;
     case FormulaDatabase::OpenResult::WrongVersion:
@@ -210,8 +209,8 @@ bool TFormStormCalc::LoadFormulaDatabase()
         return false;
     }
     LoadProvinces();
-    if (!m_core.CustomFormulaErrors.isEmpty())
-        MessageBoxes::showError(this, m_core.CustomFormulaErrors.join(QStringLiteral("\n")));
+    if (!m_core.customFormulaErrors().isEmpty())
+        MessageBoxes::showError(this, m_core.customFormulaErrors().join(QStringLiteral("\n")));
     return true;
 }
 
@@ -225,8 +224,7 @@ void TFormStormCalc::endApplication()
 
 void TFormStormCalc::FormDestroy()
 {
-    if (m_core.db.isOpen())
-        m_core.db.close();
+    m_core.closeDatabase();
     if (!m_startupFatal && m_startupFinished) {
         try {
             SaveSettings();
@@ -235,8 +233,8 @@ void TFormStormCalc::FormDestroy()
             qWarning("%s", qPrintable(e.message()));
         }
     }
-    if (!m_core.DatabaseTempPath.isEmpty())
-        QFile::remove(m_core.DatabaseTempPath);
+    if (!m_core.databaseTempPath().isEmpty())
+        QFile::remove(m_core.databaseTempPath());
 }
 
 void TFormStormCalc::PrepareSegmentGrid()
@@ -249,14 +247,14 @@ void TFormStormCalc::PrepareSegmentGrid()
     grid->setColumnCount(20);
     grid->setRowCount(1);
     grid->verticalHeader()->setVisible(false);
-    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->setDefaultSectionSize(22); // row height, px
     const QFontMetrics metrics(font());
     for (int c = 0; c < 20; ++c) {
         const QString header = QString::fromUtf8(headers[c]);
         grid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
-        grid->setColumnWidth(c, metrics.horizontalAdvance(header) + 10);
+        grid->setColumnWidth(c, metrics.horizontalAdvance(header) + 10); // px
     }
-    grid->setColumnWidth(13, 120);
+    grid->setColumnWidth(13, 120); // the material column, px
 }
 
 void TFormStormCalc::ConnectHandlers()
@@ -303,14 +301,10 @@ void TFormStormCalc::ConnectHandlers()
     connect(ui->chk_CalcByInner, &QCheckBox::clicked, this, [this] { cbb_PipeChange(); });
 
     // Label buttons and their inputs: the label text is the input's accessible name.
-    const QList<QPair<QToolButton *, QWidget *>> pairs = {
-        {ui->btn_RepeatYear, ui->EditRepeatYear},       {ui->btn_StormTime, ui->EditStormTime},
-        {ui->btn_FlowArea, ui->EditFlowArea},           {ui->btn_RunoffCoefficient, ui->EditRunoffCoefficient},
-        {ui->btn_HengGuanPoDu, ui->EditHengGuanPoDu},   {ui->btn_CalcAreaNum, ui->EditPipeNum},
-        {ui->btn_Pipe, ui->cbb_Pipe},                   {ui->btn_FlowK, ui->EditFlowK},
-        {ui->btn_XuanDiaoGuanPoDu, ui->EditXuanDiaoGuanPoDu}, {ui->btn_GouKuan, ui->EditGouKuan},
-        {ui->btn_GouCuCaoXiShu, ui->EditGouCuCaoXiShu}, {ui->btn_BianPoXiShu, ui->EditBianPoXiShu}};
-    for (const auto &[label, input] : pairs) {
+    for (std::size_t i = 0; i < PanelInputCount; ++i) {
+        const auto [label, input] = widgetsOf(PanelInput(i));
+        if (!label)
+            continue;
         m_labelInputs.insert(label, input);
         setCaption(label, label->text());
         if (label != ui->btn_GouKuan && label != ui->btn_GouCuCaoXiShu)
@@ -346,7 +340,7 @@ void TFormStormCalc::ConnectHandlers()
 
 void TFormStormCalc::LoadProvinces()
 {
-    const QStringList names = PlaceLists::Names(m_core.ProvinceList);
+    const QStringList names = PlaceLists::Names(m_core.provinceList());
     ui->cbb_Province->replaceItems(names, names.value(0));
     if (!names.isEmpty())
         cbb_ProvinceChange();
@@ -355,20 +349,16 @@ void TFormStormCalc::LoadProvinces()
 void TFormStormCalc::cbb_ProvinceChange()
 {
     TPlacePicker *picker = ui->cbb_Province;
-    m_core.CurrentProvince.clear();
-    m_core.CurrentCity.clear();
+    m_core.clearCurrentPlace();
     if (picker->currentIndex() >= 0) {
-        const QString name = picker->itemText(picker->currentIndex()).trimmed();
-        if (PlaceLists::Contains(m_core.ProvinceList, name))
-            m_core.CurrentProvince = name;
-        const QStringList cities = m_core.LoadCities(name);
+        const QStringList cities = m_core.selectProvince(picker->itemText(picker->currentIndex()));
         ui->cbb_City->replaceItems(cities, cities.value(0));
         cbb_CityChange();
         return;
     }
     // Typing: the list shrinks to the provinces whose initials begin with the text.
     const QString typed = picker->currentText();
-    picker->setTypedItems(PlaceLists::Filter(m_core.ProvinceList, typed), typed);
+    picker->setTypedItems(PlaceLists::Filter(m_core.provinceList(), typed), typed);
 }
 
 void TFormStormCalc::cbb_CityChange()
@@ -383,26 +373,26 @@ void TFormStormCalc::cbb_CityChange()
         return;
     }
     const QString typed = city->currentText();
-    city->setTypedItems(PlaceLists::Filter(m_core.CityList, typed), typed);
+    city->setTypedItems(PlaceLists::Filter(m_core.cityList(), typed), typed);
     if (typed.trimmed().isEmpty())
         return;
     // The formulas of the city chosen before typing are built again.
     ApplyCityFormulaView(
-        LoadCityFormulas(m_core, m_core.CurrentProvince, m_core.CurrentCity, ui->chk_ShowMainFOnly->isChecked()));
+        LoadCityFormulas(m_core, m_core.currentProvince(), m_core.currentCity(), ui->chk_ShowMainFOnly->isChecked()));
 }
 
 void TFormStormCalc::cbb_ProvinceDropDown()
 {
     TPlacePicker *picker = ui->cbb_Province;
     if (picker->currentIndex() >= 0)
-        picker->replaceItems(PlaceLists::Names(m_core.ProvinceList), picker->itemText(picker->currentIndex()));
+        picker->replaceItems(PlaceLists::Names(m_core.provinceList()), picker->itemText(picker->currentIndex()));
 }
 
 void TFormStormCalc::cbb_CityDropDown()
 {
     TPlacePicker *picker = ui->cbb_City;
     if (picker->currentIndex() >= 0)
-        picker->replaceItems(PlaceLists::Names(m_core.CityList), picker->itemText(picker->currentIndex()));
+        picker->replaceItems(PlaceLists::Names(m_core.cityList()), picker->itemText(picker->currentIndex()));
 }
 
 void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view)
@@ -507,8 +497,6 @@ CalcInputTexts TFormStormCalc::ReadInputTexts() const
     in.gouKuan = ui->EditGouKuan->text();
     in.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
     in.bianPoXiShu = ui->EditBianPoXiShu->text();
-    in.stormTimeCaption = ui->btn_StormTime->text();
-    in.hengGuanPoDuCaption = ui->btn_HengGuanPoDu->text();
     in.material = ui->cbb_Pipe->currentIndex() >= 0 ? ui->cbb_Pipe->currentText() : QString();
     in.calcByInner = ui->chk_CalcByInner->isChecked();
     in.province = ui->cbb_Province->currentIndex() >= 0 ? ui->cbb_Province->currentText() : QString();
@@ -534,7 +522,7 @@ QLineEdit *TFormStormCalc::editOf(CalcInputField field) const
     return ui->EditRepeatYear;
 }
 
-// Widths of book texts in the window's font, for the aligned result lines.
+// Widths of book texts in the window's font (12 px), in pixels, for the aligned result lines.
 int TFormStormCalc::BookTextWidth(const QString &text) const
 {
     static const QFontMetrics metrics(AppLook::uiFontPixels(12));
@@ -552,14 +540,14 @@ void TFormStormCalc::MyCalcFuncMain()
     if (StartupLoading)
         return;
 
-    TAllData &d = m_core.AllData;
+    TAllData &d = m_core.allData();
     if (const std::optional<CalcInputError> error = ReadCalcInputs(d, ReadInputTexts())) {
         // A P picked from the list of periods is shown where the edit would be.
         QWidget *edit = editOf(error->field);
         if (edit == ui->EditRepeatYear && ui->ComboBoxRepeatYear->isVisible())
             edit = ui->ComboBoxRepeatYear;
         edit->setFocus();
-        m_balloon->showOver(edit, error->text(), 5000);
+        m_balloon->showOver(edit, error->text(), 5000); // shown for 5000 ms
         return;
     }
 
@@ -672,7 +660,7 @@ void TFormStormCalc::placeInput(QWidget *widget, int row, int column, int column
 
 void TFormStormCalc::LoadPipeMaterials()
 {
-    SetPipeItems(PipeCatalogue(m_core.db, CustomPipesPath(m_core.ProgramFolder)).LoadPipeMaterials(), 0);
+    SetPipeItems(m_core.pipeCatalogue().LoadPipeMaterials(), 0);
 }
 
 // Replaces the material list; selectedIndex beyond the list selects nothing.
@@ -715,29 +703,8 @@ void TFormStormCalc::RadioButton1Click(QAbstractButton *sender)
     placeInput(ui->btn_GouCuCaoXiShu, 4, 2);
     placeInput(ui->EditGouCuCaoXiShu, 4, 3);
 
-    setCaption(ui->btn_StormTime, QStringLiteral("降雨历时t(分钟)："));
-    setCaption(ui->btn_HengGuanPoDu, QStringLiteral("排出管坡度(‰)："));
-    setCaption(ui->btn_CalcAreaNum, QStringLiteral("管道数量n："));
-    setCaption(ui->btn_Pipe, QStringLiteral("管道材质："));
-    for (QWidget *w : {static_cast<QWidget *>(ui->btn_FlowArea), static_cast<QWidget *>(ui->EditFlowArea),
-                       static_cast<QWidget *>(ui->btn_RunoffCoefficient), static_cast<QWidget *>(ui->EditRunoffCoefficient),
-                       static_cast<QWidget *>(ui->btn_CalcAreaNum), static_cast<QWidget *>(ui->EditPipeNum),
-                       static_cast<QWidget *>(ui->chk_CalcByInner)})
-        w->show();
-    for (QWidget *w : {static_cast<QWidget *>(ui->btn_GouKuan), static_cast<QWidget *>(ui->EditGouKuan),
-                       static_cast<QWidget *>(ui->btn_GouCuCaoXiShu), static_cast<QWidget *>(ui->EditGouCuCaoXiShu),
-                       static_cast<QWidget *>(ui->btn_BianPoXiShu), static_cast<QWidget *>(ui->EditBianPoXiShu)})
-        w->hide();
-
     const bool roof = tag == 1 || tag == 2;
     const ModeDefaults defaults = DefaultsOfMode(tag);
-    if (!defaults.hengGuanPoDuCaption.isEmpty())
-        setCaption(ui->btn_HengGuanPoDu, defaults.hengGuanPoDuCaption);
-    ui->btn_XuanDiaoGuanPoDu->setVisible(tag == 2);
-    ui->EditXuanDiaoGuanPoDu->setVisible(tag == 2);
-    ui->btn_FlowK->setVisible(roof);
-    ui->EditFlowK->setVisible(roof);
-
     const auto write = [](QLineEdit *edit, const QString &text) {
         if (!text.isEmpty())
             edit->setText(text);
@@ -771,57 +738,71 @@ void TFormStormCalc::RadioButton1Click(QAbstractButton *sender)
     }
 
     if (tag == 4) {
-        for (QWidget *w : {static_cast<QWidget *>(ui->btn_FlowArea), static_cast<QWidget *>(ui->EditFlowArea),
-                           static_cast<QWidget *>(ui->btn_RunoffCoefficient),
-                           static_cast<QWidget *>(ui->EditRunoffCoefficient), static_cast<QWidget *>(ui->btn_CalcAreaNum),
-                           static_cast<QWidget *>(ui->EditPipeNum)})
-            w->hide();
+        // The material takes the row of the area, which this mode does not ask for.
         placeInput(ui->btn_Pipe, 1, 0);
         placeInput(ui->cbb_Pipe, 1, 1, 2);
         placeInput(ui->chk_CalcByInner, 1, 3);
-        setCaption(ui->btn_StormTime, QStringLiteral("地面集水t1(分钟)："));
-        setCaption(ui->btn_Pipe, QStringLiteral("默认管道材质："));
         ui->Memo_Result->hide();
         ui->Panel_CalcDetail->show();
     }
 
+    // Captions and visible inputs follow the mode and the material.
     cbb_PipeChange();
+}
+
+// The label button and the input of every input of the panel.
+QPair<QToolButton *, QWidget *> TFormStormCalc::widgetsOf(PanelInput input) const
+{
+    switch (input) {
+    case PanelInput::RepeatYear: return {ui->btn_RepeatYear, ui->EditRepeatYear};
+    case PanelInput::StormTime: return {ui->btn_StormTime, ui->EditStormTime};
+    case PanelInput::FlowArea: return {ui->btn_FlowArea, ui->EditFlowArea};
+    case PanelInput::RunoffCoefficient: return {ui->btn_RunoffCoefficient, ui->EditRunoffCoefficient};
+    case PanelInput::HengGuanPoDu: return {ui->btn_HengGuanPoDu, ui->EditHengGuanPoDu};
+    case PanelInput::PipeNum: return {ui->btn_CalcAreaNum, ui->EditPipeNum};
+    case PanelInput::Pipe: return {ui->btn_Pipe, ui->cbb_Pipe};
+    case PanelInput::CalcByInner: return {nullptr, ui->chk_CalcByInner};
+    case PanelInput::FlowK: return {ui->btn_FlowK, ui->EditFlowK};
+    case PanelInput::XuanDiaoGuanPoDu: return {ui->btn_XuanDiaoGuanPoDu, ui->EditXuanDiaoGuanPoDu};
+    case PanelInput::GouKuan: return {ui->btn_GouKuan, ui->EditGouKuan};
+    case PanelInput::GouCuCaoXiShu: return {ui->btn_GouCuCaoXiShu, ui->EditGouCuCaoXiShu};
+    case PanelInput::BianPoXiShu: return {ui->btn_BianPoXiShu, ui->EditBianPoXiShu};
+    }
+    return {nullptr, nullptr};
+}
+
+void TFormStormCalc::ApplyInputLayout(const InputLayout &layout)
+{
+    for (std::size_t i = 0; i < PanelInputCount; ++i) {
+        const auto input = PanelInput(i);
+        const auto [label, widget] = widgetsOf(input);
+        const bool shown = layout.isShown(input);
+        if (label) {
+            setCaption(label, layout.caption(input));
+            label->setVisible(shown);
+        }
+        // The period stands in its edit or in the list of periods, as the city has it;
+        // every mode shows it.
+        if (input != PanelInput::RepeatYear)
+            widget->setVisible(shown);
+    }
 }
 
 void TFormStormCalc::cbb_PipeChange()
 {
     const QString name = ui->cbb_Pipe->currentIndex() >= 0 ? ui->cbb_Pipe->currentText() : QString();
     const int mode = calcMode();
-    const bool ditch = IsDitch(name);
-    const bool trapezoid = IsTrapezoidDitch(name);
-    const auto showDitchInputs = [this](bool width, bool roughness, bool sideSlope) {
-        ui->btn_GouKuan->setVisible(width);
-        ui->EditGouKuan->setVisible(width);
-        ui->btn_GouCuCaoXiShu->setVisible(roughness);
-        ui->EditGouCuCaoXiShu->setVisible(roughness);
-        ui->btn_BianPoXiShu->setVisible(sideSlope);
-        ui->EditBianPoXiShu->setVisible(sideSlope);
-    };
+    const InputLayout layout = LayoutOf(mode, name);
+    ApplyInputLayout(layout);
 
+    // Where the inputs sit: the roof modes keep the rows the mode click laid out.
+    const bool ditch = layout.isShown(PanelInput::GouKuan);
+    const bool trapezoid = layout.isShown(PanelInput::BianPoXiShu);
     if (mode == 3) {
-        if (ditch) {
-            showDitchInputs(true, true, trapezoid);
-            ui->chk_CalcByInner->hide();
-            // A trapezoid ditch needs the side slope beside a narrower material list.
-            placeInput(ui->cbb_Pipe, 3, 1, trapezoid ? 1 : 2);
-            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("沟渠坡度(‰)："));
-            setCaption(ui->btn_CalcAreaNum, QStringLiteral("沟渠数量n："));
-        } else {
-            showDitchInputs(false, false, false);
-            ui->chk_CalcByInner->show();
-            placeInput(ui->cbb_Pipe, 3, 1, 2);
-            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("坡度(‰)："));
-            setCaption(ui->btn_CalcAreaNum, QStringLiteral("管道数量n："));
-        }
+        // A trapezoid ditch needs the side slope beside a narrower material list.
+        placeInput(ui->cbb_Pipe, 3, 1, trapezoid ? 1 : 2);
     } else if (mode == 4) {
         if (ditch) {
-            ui->chk_CalcByInner->hide();
-            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("沟渠坡度(‰)："));
             // Below the material row: the width, then the slope; on the right the
             // roughness and, for a trapezoid, the side slope.
             placeInput(ui->btn_GouKuan, 2, 0);
@@ -832,11 +813,7 @@ void TFormStormCalc::cbb_PipeChange()
             placeInput(ui->EditGouCuCaoXiShu, 2, 3);
             placeInput(ui->btn_BianPoXiShu, 3, 2);
             placeInput(ui->EditBianPoXiShu, 3, 3);
-            showDitchInputs(true, true, trapezoid);
         } else {
-            showDitchInputs(false, false, false);
-            ui->chk_CalcByInner->show();
-            setCaption(ui->btn_HengGuanPoDu, QStringLiteral("默认坡度(‰)："));
             placeInput(ui->btn_HengGuanPoDu, 2, 0);
             placeInput(ui->EditHengGuanPoDu, 2, 1);
         }
@@ -946,7 +923,7 @@ void TFormStormCalc::BMP1Click(int tag)
 
 void TFormStormCalc::LoadSettings()
 {
-    const StoredSettings stored = ::LoadSettings(m_core.SettingsPath);
+    const StoredSettings stored = ::LoadSettings(m_core.settingsPath());
     ui->menu_ShowAreaDefine->setChecked(stored.showAreaDefine);
     ui->menu_ScrollCalcBookToBotoom->setChecked(stored.scrollCalcBookToEnd);
 
@@ -998,29 +975,20 @@ void TFormStormCalc::LoadSettings()
             items << box->itemText(i);
         return items;
     };
-    TPlacePicker *province = ui->cbb_Province;
-    TPlacePicker *city = ui->cbb_City;
-    const int provinceIndex = StoredItemIndex(itemsOf(province), stored.province);
-    if (provinceIndex < 0) {
-        if (province->count() > 0) {
-            select(province, 0);
-            cbb_ProvinceChange();
-        }
-        return;
-    }
-    select(province, provinceIndex);
-    cbb_ProvinceChange();
-    const int cityIndex = StoredItemIndex(itemsOf(city), stored.city);
-    if (cityIndex < 0) {
-        if (city->count() > 0)
-            select(city, 0);
+    PlaceRestoreSteps steps;
+    steps.selectProvince = [&](int index) {
+        select(ui->cbb_Province, index);
+        cbb_ProvinceChange();
+        return itemsOf(ui->cbb_City);
+    };
+    steps.selectCity = [&](int index) {
+        if (index >= 0)
+            select(ui->cbb_City, index);
         cbb_CityChange();
-        return;
-    }
-    select(city, cityIndex);
-    cbb_CityChange();
-    QComboBox *formula = ui->ComboBoxFormulaInCity;
-    select(formula, FormulaIndexToSelect(stored.formulaIndex, formula->count()));
+        return ui->ComboBoxFormulaInCity->count();
+    };
+    steps.selectFormula = [&](int index) { select(ui->ComboBoxFormulaInCity, index); };
+    RestoreStoredPlace(stored, itemsOf(ui->cbb_Province), steps);
 }
 
 void TFormStormCalc::SaveSettings()
@@ -1045,7 +1013,7 @@ void TFormStormCalc::SaveSettings()
     s.gouKuan = ui->EditGouKuan->text();
     s.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
     s.calcMode = calcMode();
-    ::SaveSettings(m_core.SettingsPath, s);
+    ::SaveSettings(m_core.settingsPath(), s);
 }
 
 QRadioButton *TFormStormCalc::modeButton(int tag) const

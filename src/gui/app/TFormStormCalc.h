@@ -4,6 +4,7 @@
 // calculation area. Handlers read the widgets, call the core and show what it returned.
 #include "calc/StormCalcCore.h"
 #include "calc/CalcDriver.h"
+#include "calc/CalcModes.h"
 #include "calc/CityFormulaList.h"
 
 #include <QHash>
@@ -85,6 +86,8 @@ private:
     void LoadPipeMaterials();
     void RadioButton1Click(QAbstractButton *sender);
     void cbb_PipeChange();
+    void ApplyInputLayout(const InputLayout &layout);
+    QPair<QToolButton *, QWidget *> widgetsOf(PanelInput input) const;
     void SetPipeItems(const QStringList &items, int selectedIndex);
     void placeInput(QWidget *widget, int row, int column, int columnSpan = 1);
     void ArrangeTabOrder();

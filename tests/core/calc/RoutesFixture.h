@@ -13,15 +13,15 @@ struct RoutesFixture {
     void open()
     {
         static const QString path = TestSupport::buildDatabase(TestSupport::fixture(QStringLiteral("engine/routes")));
-        QCOMPARE(state.db.open(path, TestSupport::databaseKey()), FormulaDatabase::OpenResult::Ok);
+        QCOMPARE(state.openDatabase(path, TestSupport::databaseKey()), FormulaDatabase::OpenResult::Ok);
     }
 
     // Places the city, P and t (F 1 ha, ψ 1, k 1, one pipe) and runs one calculation.
     CalcOutcome calc(const QString &province, const QString &city, double P, double t, int mode = 1,
                      int selectedFormula = 0, bool mainFormulaFirst = false)
     {
-        state.formulaList = state.db.cityFormulas(city, province);
-        TAllData &d = state.AllData;
+        state.setFormulaList(state.database().cityFormulas(city, province));
+        TAllData &d = state.allData();
         d.Province = province;
         d.City = city;
         d.A_重现期 = P;

@@ -163,10 +163,10 @@ void TestRoofSizing::bookThroughTheDriver()
     // driver reads them, computes q and the flows, and the sizing block follows its
     // formula block.
     StormCalcCore state;
-    QCOMPARE(state.db.open(TestSupport::buildDatabase(TestSupport::fixture("hydro/catalogue")),
+    QCOMPARE(state.openDatabase(TestSupport::buildDatabase(TestSupport::fixture("hydro/catalogue")),
                            TestSupport::databaseKey()),
              FormulaDatabase::OpenResult::Ok);
-    state.formulaList = state.db.cityFormulas("屋面", "测试");
+    state.setFormulaList(state.database().cityFormulas("屋面", "测试"));
     CalcInputTexts in;
     in.mode = 1;
     in.repeatYear = "5";
@@ -180,13 +180,13 @@ void TestRoofSizing::bookThroughTheDriver()
     in.calcByInner = true;
     in.province = "测试";
     in.city = "屋面";
-    QVERIFY(!ReadCalcInputs(state.AllData, in));
-    const PipeCatalogue catalogue(state.db, m_customPipes);
+    QVERIFY(!ReadCalcInputs(state.allData(), in));
+    const PipeCatalogue catalogue(state.database(), m_customPipes);
     CalcRequest request;
     request.mode = 1;
     request.selectedFormula = 0;
     request.sizeRoofAndEstimate = [&](QString &book) {
-        book += SizeRoofAndEstimate(CalcMode::RoofSingle, state.AllData, catalogue, eightPixels);
+        book += SizeRoofAndEstimate(CalcMode::RoofSingle, state.allData(), catalogue, eightPixels);
     };
     const CalcOutcome out = RunCalculation(state, request);
     QVERIFY2(!out.error, qPrintable(out.error.value_or(QString())));

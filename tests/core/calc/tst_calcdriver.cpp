@@ -33,6 +33,8 @@ private Q_SLOTS:
     void readInputsStoresWhatItRead();
     void ditchInputs();
     void detailedModeReadsOnlyT1();
+    void slopeNamedAsItsLabel_data();
+    void slopeNamedAsItsLabel();
     void userFormula();
     void intervalVariablesInTheBook();
     void bookExtensionFollowsTheFormulaBlock();
@@ -170,8 +172,34 @@ void TestCalcDriver::detailedModeReadsOnlyT1()
     QCOMPARE(d.A_地面集水时间t1, 12.0);
     QCOMPARE(d.A_降雨历时, 0.0); // the network calculation places t
     in.stormTime = QStringLiteral("x");
-    in.stormTimeCaption = QStringLiteral("地面集水t1(分钟)：");
-    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[地面集水t1(分钟)]"));
+    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[地面集水t1(分钟)]")); // as its label says in mode 4
+}
+
+void TestCalcDriver::slopeNamedAsItsLabel_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("material");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("roof") << 1 << "UPVC管" << "[排出管坡度(‰)]";
+    QTest::newRow("roof, a ditch name") << 2 << "矩形明沟" << "[排出管坡度(‰)]";
+    QTest::newRow("estimate, pipe") << 3 << "UPVC管" << "[坡度(‰)]";
+    QTest::newRow("estimate, no material") << 3 << "" << "[坡度(‰)]";
+    QTest::newRow("estimate, ditch") << 3 << "梯形暗沟" << "[沟渠坡度(‰)]";
+}
+
+void TestCalcDriver::slopeNamedAsItsLabel()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, material);
+    CalcInputTexts in = modeOneTexts();
+    in.mode = mode;
+    in.material = material;
+    in.hengGuanPoDu = QStringLiteral("0");
+    TAllData d;
+    const std::optional<CalcInputError> error = ReadCalcInputs(d, in);
+    QVERIFY(error);
+    QCOMPARE(error->field, CalcInputField::HengGuanPoDu);
+    QTEST(error->label, "label");
 }
 
 void TestCalcDriver::userFormula()
@@ -183,7 +211,7 @@ void TestCalcDriver::userFormula()
     QVERIFY(std::fabs(out.q_LSha - q) < 1e-9 * q);
     QCOMPARE(out.q_MmMin, out.q_LSha / 10000 * 60);
     QCOMPARE(out.q_MmH, out.q_MmMin * 60);
-    QCOMPARE(fx.state.AllData.A_雨水流量_ls, fx.state.AllData.A_总雨水流量_ls);
+    QCOMPARE(fx.state.allData().A_雨水流量_ls, fx.state.allData().A_总雨水流量_ls);
     QVERIFY(out.bookShown);
     QCOMPARE(out.book, QStringLiteral("计算过程：\r\n暴雨强度公式：\r\n"
                                       "      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"
@@ -191,8 +219,8 @@ void TestCalcDriver::userFormula()
     QVERIFY(out.area.texts);
     QCOMPARE(out.area.texts->top, QStringLiteral("2011(1+0.811lgP)"));
     QCOMPARE(out.area.selectedItem, -1);
-    // The record in the list carries the evaluated expression.
-    QCOMPARE(fx.state.formulaList.at(0).A_计算公式, QStringLiteral("2011*(1+0.811*(10g5))/(10+8)^(0.711)"));
+    // The record in the list stays a template: P and t are never written into it.
+    QCOMPARE(fx.state.formulaList().at(0).A_计算公式, QStringLiteral("2011*(1+0.811*(10gP))/(t+8)^(0.711)"));
 }
 
 void TestCalcDriver::intervalVariablesInTheBook()
@@ -205,37 +233,37 @@ void TestCalcDriver::intervalVariablesInTheBook()
                                                "      n = (1) = 1\r\n"
                                                "暴雨强度公式：\r\n      q=12.8/(t+5)^1 (L/s.ha)\r\n")));
     QCOMPARE(out.q_LSha, 12.8 / 20);
-    QCOMPARE(fx.state.CurrentFormula, StormCalcCore::WorkingFormulaIndex);
-    QCOMPARE(fx.state.formulaList.at(0).a1, QStringLiteral("(10.5+2.3LGP)"));
+    QCOMPARE(fx.state.currentFormulaIndex(), StormCalcCore::WorkingFormulaIndex);
+    QCOMPARE(fx.state.formulaList().at(0).a1, QStringLiteral("(10.5+2.3LGP)"));
 }
 
 void TestCalcDriver::bookExtensionFollowsTheFormulaBlock()
 {
-    fx.state.formulaList = fx.state.db.cityFormulas(QStringLiteral("普通"), QStringLiteral("测试"));
-    fx.state.AllData.Province = QStringLiteral("测试");
-    fx.state.AllData.City = QStringLiteral("普通");
-    fx.state.AllData.A_管道数量 = 2;
+    fx.state.setFormulaList(fx.state.database().cityFormulas(QStringLiteral("普通"), QStringLiteral("测试")));
+    fx.state.allData().Province = QStringLiteral("测试");
+    fx.state.allData().City = QStringLiteral("普通");
+    fx.state.allData().A_管道数量 = 2;
     CalcRequest request;
     request.selectedFormula = 0;
     double flowSeen = 0;
     request.sizeRoofAndEstimate = [&](QString &book) {
-        flowSeen = fx.state.AllData.A_雨水流量_ls;
+        flowSeen = fx.state.allData().A_雨水流量_ls;
         book += QStringLiteral("[sizing]\r\n");
     };
     const CalcOutcome out = RunCalculation(fx.state, request);
     QVERIFY(out.book.endsWith(QStringLiteral("适用地区：北京市\r\n[sizing]\r\n")));
-    QCOMPARE(flowSeen, fx.state.AllData.A_总雨水流量_ls / 2);
+    QCOMPARE(flowSeen, fx.state.allData().A_总雨水流量_ls / 2);
 }
 
 void TestCalcDriver::detailedModeWritesNoBook()
 {
-    fx.state.AllData.A_雨水流量_ls = 42;
+    fx.state.allData().A_雨水流量_ls = 42;
     const CalcOutcome out = fx.calc(QStringLiteral("测试"), QStringLiteral("分段"), 5, 10, 4);
     QVERIFY(!out.error);
     QVERIFY(out.computed);
     QCOMPARE(out.q_LSha, 100.0);
-    QCOMPARE(fx.state.AllData.A_总雨水流量_ls, 100.0);
-    QCOMPARE(fx.state.AllData.A_雨水流量_ls, 42.0);
+    QCOMPARE(fx.state.allData().A_总雨水流量_ls, 100.0);
+    QCOMPARE(fx.state.allData().A_雨水流量_ls, 42.0);
     QVERIFY(!out.bookShown);
     QCOMPARE(out.book, QStringLiteral("计算过程：\r\n"));
 }
@@ -269,7 +297,7 @@ void TestCalcDriver::mainFormulaFirstUsesTheSelectedFormula()
     const CalcOutcome out = fx.calc(QStringLiteral("测试"), QStringLiteral("分段"), 20, 10, 1, 0, true);
     QVERIFY(!out.error);
     QCOMPARE(out.q_LSha, 100.0);
-    QCOMPARE(fx.state.CurrentFormula, 0);
+    QCOMPARE(fx.state.currentFormulaIndex(), 0);
 }
 
 void TestCalcDriver::nothingSelected()
@@ -282,7 +310,7 @@ void TestCalcDriver::nothingSelected()
 
 void TestCalcDriver::errorKeepsTheBookSoFar()
 {
-    fx.state.AllData.A_暴雨强度_LSha = 55;
+    fx.state.allData().A_暴雨强度_LSha = 55;
     const CalcOutcome out = fx.calc(QStringLiteral("无单位"), 5, 10);
     QVERIFY(out.error);
     QVERIFY(out.error->contains(QStringLiteral("单位")));
@@ -290,7 +318,7 @@ void TestCalcDriver::errorKeepsTheBookSoFar()
     QVERIFY(out.bookShown);
     QCOMPARE(out.book, QStringLiteral("计算过程：\r\n"));
     QVERIFY(!out.computed);
-    QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 55.0);
+    QCOMPARE(fx.state.allData().A_暴雨强度_LSha, 55.0);
 }
 
 QTEST_GUILESS_MAIN(TestCalcDriver)

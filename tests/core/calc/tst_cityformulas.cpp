@@ -22,7 +22,7 @@ class TestCityFormulas : public QObject {
         const QString folder = TestSupport::tempDir();
         core->setProgramFolder(folder);
         if (!customLines.isEmpty())
-            TextFile::write(core->CustomFormulaPath, customLines, enc);
+            TextFile::write(core->customFormulaPath(), customLines, enc);
         if (core->openDatabase(m_db, TestSupport::databaseKey()) != FormulaDatabase::OpenResult::Ok)
             qFatal("fixture database does not open");
         return core;
@@ -95,7 +95,7 @@ private Q_SLOTS:
         const CityFormulaView view = select(*core, QStringLiteral("测省"), QStringLiteral("甲市"));
         QCOMPARE(TestCityFormulas::captions(view), captions);
         QStringList values;
-        for (const auto &f : core->formulaList)
+        for (const auto &f : core->formulaList())
             values << f.a1;
         QCOMPARE(values, a1);
         QCOMPARE(view.notice, QStringLiteral("[测省-甲市] 共包括%1个公式").arg(captions.size()));
@@ -107,10 +107,10 @@ private Q_SLOTS:
     {
         auto core = session({QStringLiteral("// note"), QStringLiteral("50001|测省|甲市|4369|1"),
                              QStringLiteral("50002|测省|甲市|x|1|0||1|1")});
-        QCOMPARE(core->CustomFormulaErrors.size(), 2);
-        QVERIFY(core->CustomFormulaErrors.at(0).contains(QStringLiteral("第2行")));
-        QVERIFY(core->CustomFormulaErrors.at(1).contains(QStringLiteral("第3行")));
-        QVERIFY(core->CustomFormulaErrors.at(1).contains(QStringLiteral("x")));
+        QCOMPARE(core->customFormulaErrors().size(), 2);
+        QVERIFY(core->customFormulaErrors().at(0).contains(QStringLiteral("第2行")));
+        QVERIFY(core->customFormulaErrors().at(1).contains(QStringLiteral("第3行")));
+        QVERIFY(core->customFormulaErrors().at(1).contains(QStringLiteral("x")));
     }
 
     void encodings_data()
@@ -124,8 +124,8 @@ private Q_SLOTS:
     {
         QFETCH(int, encoding);
         auto core = session({QStringLiteral("50001|新省|新市|4369|500|0.5||8|0.7")}, TextFile::Encoding(encoding));
-        QCOMPARE(core->CustomFormulaEncoding, TextFile::Encoding(encoding));
-        QVERIFY(PlaceLists::Contains(core->ProvinceList, QStringLiteral("新省")));
+        QCOMPARE(core->customFormulas().encoding, TextFile::Encoding(encoding));
+        QVERIFY(PlaceLists::Contains(core->provinceList(), QStringLiteral("新省")));
         const CityFormulaView view = select(*core, QStringLiteral("新省"), QStringLiteral("新市"));
         QCOMPARE(captions(view), QStringList{QStringLiteral("公式一 自定义")});
     }
@@ -136,14 +136,14 @@ private Q_SLOTS:
                              QStringLiteral("50002|只自定义省|某市|4369|500|0.5||8|0.7")});
         // 乙市 had only formula 12, now hidden; 丑市's only row is hidden in the database.
         QCOMPARE(core->LoadCities(QStringLiteral("测省")), (QStringList{QStringLiteral("甲市"), QStringLiteral("新市")}));
-        QCOMPARE(PlaceLists::Names(core->ProvinceList),
+        QCOMPARE(PlaceLists::Names(core->provinceList()),
                  (QStringList{QStringLiteral("测省"), QStringLiteral("只自定义省"), QStringLiteral("自动省")}));
         QCOMPARE(core->LoadCities(QStringLiteral("只自定义省")), QStringList{QStringLiteral("某市")});
         // A city that is not in the list (typed text) clears the view.
         core->LoadCities(QStringLiteral("测省"));
         const CityFormulaView gone = LoadCityFormulas(*core, QStringLiteral("测省"), QStringLiteral("乙市"), false);
         QVERIFY(gone.cleared);
-        QVERIFY(core->formulaList.isEmpty());
+        QVERIFY(core->formulaList().isEmpty());
     }
 
     void automaticSelection_data()

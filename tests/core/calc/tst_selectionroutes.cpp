@@ -99,7 +99,7 @@ void TestSelectionRoutes::conditionSelection()
     const CalcOutcome out = fx.calc(city, P, t);
     QVERIFY2(!out.error, qPrintable(out.error.value_or(QString())));
     QCOMPARE(out.area.selectedItem, item);
-    QCOMPARE(fx.state.CurrentFormula, item);
+    QCOMPARE(fx.state.currentFormulaIndex(), item);
     QVERIFY(out.area.labelsVisible);
     QVERIFY(out.area.texts);
     QVERIFY(out.computed);
@@ -134,8 +134,8 @@ void TestSelectionRoutes::autoSelectionWithoutFormula()
 void TestSelectionRoutes::tableLookup()
 {
     QList<double> flowBlockQ;
-    fx.state.formulaList = fx.state.db.cityFormulas(QStringLiteral("查表"), QStringLiteral("测试"));
-    TAllData &d = fx.state.AllData;
+    fx.state.setFormulaList(fx.state.database().cityFormulas(QStringLiteral("查表"), QStringLiteral("测试")));
+    TAllData &d = fx.state.allData();
     d.Province = QStringLiteral("测试");
     d.City = QStringLiteral("查表");
     d.A_重现期 = 3.7; // looks up repeatyear 3 and stormtime 10
@@ -173,9 +173,9 @@ void TestSelectionRoutes::tableLookup()
 // one an earlier calculation left behind.
 void TestSelectionRoutes::tableLookupWithoutFormulas()
 {
-    fx.state.formulaList.clear();
-    fx.state.CurrentFormula = StormCalcCore::WorkingFormulaIndex;
-    TAllData &d = fx.state.AllData;
+    fx.state.setFormulaList({});
+    fx.state.setCurrentFormulaIndex(StormCalcCore::WorkingFormulaIndex);
+    TAllData &d = fx.state.allData();
     d.Province = QStringLiteral("测试");
     d.City = QStringLiteral("查表");
     d.A_重现期 = 3;
@@ -202,14 +202,14 @@ void TestSelectionRoutes::tableLookupFallsBackToFormulas()
 
 void TestSelectionRoutes::tableLookupFallbackWithoutFormula()
 {
-    fx.state.AllData.A_暴雨强度_LSha = 77; // from an earlier run
+    fx.state.allData().A_暴雨强度_LSha = 77; // from an earlier run
     const CalcOutcome out = fx.calc(QStringLiteral("查表"), 3.5, 20);
     QVERIFY(out.error);
     QCOMPARE(*out.error, QStringLiteral("没有适用于重现期P=3.5年、降雨历时t=20分钟的公式"));
     QVERIFY(!out.computed);
     QVERIFY(out.bookShown);
     QVERIFY(out.book.endsWith(QStringLiteral("按公式计算\r\n")));
-    QCOMPARE(fx.state.AllData.A_暴雨强度_LSha, 77.0);
+    QCOMPARE(fx.state.allData().A_暴雨强度_LSha, 77.0);
 }
 
 void TestSelectionRoutes::interpolation_data()
@@ -229,8 +229,8 @@ void TestSelectionRoutes::interpolation()
     const double t = 10;
     const CalcOutcome out = fx.calc(QStringLiteral("插值"), P, t);
     QVERIFY2(!out.error, qPrintable(out.error.value_or(QString())));
-    const TFormulaObject &w = fx.state.WorkingFormula;
-    QCOMPARE(fx.state.CurrentFormula, StormCalcCore::WorkingFormulaIndex);
+    const TFormulaObject &w = fx.state.workingFormula();
+    QCOMPARE(fx.state.currentFormulaIndex(), StormCalcCore::WorkingFormulaIndex);
     QCOMPARE(QStringList({w.a1, w.b, w.n}), abn);
     const QString title = QStringLiteral("P=") + QString::number(P);
     QCOMPARE(w.A_title, title);

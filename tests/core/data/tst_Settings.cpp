@@ -30,14 +30,30 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-const QStringList kProvinces{"广东", "北京"};
-
-QStringList citiesOf(const QString &province)
+// Restores the place among 广东 (广州, 深圳 with three formulas) and 北京 (北京 with
+// one), or among provinces that have no cities, and tells the steps taken: "P1" selects
+// province 1, "C0" city 0, "F-1" no formula.
+QString restoreSteps(const StoredSettings &s, const QStringList &provinces = {"广东", "北京"})
 {
-    return province == "广东" ? QStringList{"广州", "深圳"} : QStringList{"北京"};
+    QStringList taken;
+    QStringList cities;
+    PlaceRestoreSteps steps;
+    steps.selectProvince = [&](int index) {
+        taken << QStringLiteral("P%1").arg(index);
+        const QString &province = provinces.at(index);
+        cities = province == "广东"   ? QStringList{"广州", "深圳"}
+               : province == "北京" ? QStringList{"北京"}
+                                      : QStringList{};
+        return cities;
+    };
+    steps.selectCity = [&](int index) {
+        taken << QStringLiteral("C%1").arg(index);
+        return index >= 0 && cities.at(index) == "深圳" ? 3 : 1;
+    };
+    steps.selectFormula = [&](int index) { taken << QStringLiteral("F%1").arg(index); };
+    RestoreStoredPlace(s, provinces, steps);
+    return taken.join(u' ');
 }
-
-int formulaCount(const QString &, const QString &city) { return city == "深圳" ? 3 : 1; }
 
 } // namespace
 
@@ -49,8 +65,8 @@ private Q_SLOTS:
     void storedValues();
     void saveWritesEveryKeyAndKeepsTheRest();
     void roundTrip();
-    void resolvePlace_data();
-    void resolvePlace();
+    void restorePlace_data();
+    void restorePlace();
     void indexesToSelect();
 };
 
@@ -66,10 +82,7 @@ void TestSettings::noFile()
     QCOMPARE(s.gouKuan, QString("0.40"));
     QCOMPARE(s.gouCuCaoXiShu, QString("0.013"));
     QCOMPARE(PipeIndexToSelect(s.pipeIndex, 12), std::nullopt);
-    const PlaceRestore place = ResolveStoredPlace(s, kProvinces, citiesOf, formulaCount);
-    QCOMPARE(place.provinceIndex, 0); // first province, its first city and formula
-    QCOMPARE(place.cityIndex, -1);
-    QVERIFY(!place.formulaIndex);
+    QCOMPARE(restoreSteps(s), QString("P0")); // first province, its first city and formula
 }
 
 void TestSettings::storedValues_data()
@@ -171,42 +184,41 @@ void TestSettings::roundTrip()
     QCOMPARE(back.province, QString("北京 "));
     QCOMPARE(back.formulaIndex, -1);
     // No exact match for "北京 ": the first province is selected and restoring ends.
-    const PlaceRestore place = ResolveStoredPlace(back, kProvinces, citiesOf, formulaCount);
-    QCOMPARE(place.provinceIndex, 0);
-    QCOMPARE(place.cityIndex, -1);
-    QVERIFY(!place.formulaIndex);
+    QCOMPARE(restoreSteps(back), QString("P0"));
 }
 
-void TestSettings::resolvePlace_data()
+void TestSettings::restorePlace_data()
 {
     QTest::addColumn<QString>("province");
     QTest::addColumn<QString>("city");
     QTest::addColumn<int>("formula");
-    QTest::addColumn<int>("provinceIndex");
-    QTest::addColumn<int>("cityIndex");
-    QTest::addColumn<int>("formulaIndex"); // -2: not restored
-    QTest::newRow("both found") << "广东" << "深圳" << 2 << 0 << 1 << 2;
-    QTest::newRow("formula beyond the list") << "广东" << "深圳" << 3 << 0 << 1 << -1;
-    QTest::newRow("other province") << "北京" << "北京" << 0 << 1 << 0 << 0;
-    QTest::newRow("city gone") << "北京" << "上海" << 0 << 1 << -1 << -2;
-    QTest::newRow("blank city") << "广东" << " " << 1 << 0 << -1 << -2;
-    QTest::newRow("province gone") << "河北" << "石家庄" << 0 << 0 << -1 << -2;
+    QTest::addColumn<QStringList>("provinces");
+    QTest::addColumn<QString>("steps");
+    const QStringList both{"广东", "北京"};
+    QTest::newRow("both found") << "广东" << "深圳" << 2 << both << "P0 C1 F2";
+    QTest::newRow("formula beyond the list") << "广东" << "深圳" << 3 << both << "P0 C1 F-1";
+    QTest::newRow("no formula stored") << "广东" << "深圳" << -1 << both << "P0 C1 F-1";
+    QTest::newRow("other province") << "北京" << "北京" << 0 << both << "P1 C0 F0";
+    // A city that is gone: its province's first city is chosen once more, and the
+    // formula is left as that choice made it.
+    QTest::newRow("city gone") << "北京" << "上海" << 0 << both << "P1 C0";
+    QTest::newRow("blank city") << "广东" << " " << 1 << both << "P0 C0";
+    QTest::newRow("province without cities") << "河北" << "石家庄" << 0 << QStringList{"广东", "河北"} << "P1 C-1";
+    QTest::newRow("province gone") << "河北" << "石家庄" << 0 << both << "P0";
+    QTest::newRow("no provinces") << "广东" << "深圳" << 0 << QStringList{} << "";
 }
 
-void TestSettings::resolvePlace()
+void TestSettings::restorePlace()
 {
     QFETCH(QString, province);
     QFETCH(QString, city);
     QFETCH(int, formula);
-    QFETCH(int, formulaIndex);
+    QFETCH(QStringList, provinces);
     StoredSettings s;
     s.province = province;
     s.city = city;
     s.formulaIndex = formula;
-    const PlaceRestore r = ResolveStoredPlace(s, kProvinces, citiesOf, formulaCount);
-    QTEST(r.provinceIndex, "provinceIndex");
-    QTEST(r.cityIndex, "cityIndex");
-    QCOMPARE(r.formulaIndex.value_or(-2), formulaIndex);
+    QTEST(restoreSteps(s, provinces), "steps");
 }
 
 void TestSettings::indexesToSelect()
