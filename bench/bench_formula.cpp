@@ -166,15 +166,15 @@ void BM_TextPath(benchmark::State &state)
 }
 BENCHMARK(BM_TextPath);
 
-// Both over the same sweep in one run, reporting how many times slower the compiled
-// expression is than the closed form ("ratio"). Each sweep of the closed form starts
-// from a clean vector state.
-void BM_CompiledOverClosedForm(benchmark::State &state)
+// evaluate(P, t) and the closed form over the same points in one run, reporting both
+// times per evaluation and how many times slower evaluate is ("ratio"). Each pass of the
+// closed form starts from a clean vector state.
+template <class Evaluate>
+void RatioOverClosedForm(benchmark::State &state, const char *name, Evaluate evaluate)
 {
     using Clock = std::chrono::steady_clock;
-    const CompiledExpression &e = compiled();
     const std::vector<Point> &pts = points();
-    Clock::duration compiledTime{}, closedTime{};
+    Clock::duration evaluateTime{}, closedTime{};
     for (auto _ : state) {
         cleanVectorState();
         auto start = Clock::now();
@@ -184,15 +184,21 @@ void BM_CompiledOverClosedForm(benchmark::State &state)
 
         start = Clock::now();
         for (const Point &p : pts)
-            benchmark::DoNotOptimize(e.evaluate(p.P, p.t));
-        compiledTime += Clock::now() - start;
+            benchmark::DoNotOptimize(evaluate(p.P, p.t));
+        evaluateTime += Clock::now() - start;
     }
     const double n = double(state.iterations()) * double(pts.size());
-    const double compiledNs = std::chrono::duration<double, std::nano>(compiledTime).count() / n;
+    const double evaluateNs = std::chrono::duration<double, std::nano>(evaluateTime).count() / n;
     const double closedNs = std::chrono::duration<double, std::nano>(closedTime).count() / n;
-    state.counters["compiled_ns"] = compiledNs;
+    state.counters[name] = evaluateNs;
     state.counters["closed_form_ns"] = closedNs;
-    state.counters["ratio"] = compiledNs / closedNs;
+    state.counters["ratio"] = evaluateNs / closedNs;
+}
+
+void BM_CompiledOverClosedForm(benchmark::State &state)
+{
+    const CompiledExpression &e = compiled();
+    RatioOverClosedForm(state, "compiled_ns", [&e](double P, double t) { return e.evaluate(P, t); });
 }
 BENCHMARK(BM_CompiledOverClosedForm);
 
@@ -256,13 +262,11 @@ BENCHMARK(BM_RecalculateIntervalRoute);
 // formula over the same points ("ratio").
 void BM_SweepEvaluationOverClosedForm(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     StormCalcCore &core = session();
     const CityFormulaView view = selectCity(core, QStringLiteral("北京"), QStringLiteral("北京"));
     CalcRequest request;
     request.mode = 4;
     request.selectedFormula = view.items.isEmpty() ? -1 : view.items.first().formulaIndex;
-    const std::vector<Point> &pts = points();
     TAllData &d = core.allData();
     d.Province = QStringLiteral("北京");
     d.City = QStringLiteral("北京");
@@ -270,32 +274,15 @@ void BM_SweepEvaluationOverClosedForm(benchmark::State &state)
     d.A_管道数量 = 1;
     d.A_汇水面积 = 1;
     d.A_综合径流系数 = 1;
-    Clock::duration driverTime{}, closedTime{};
-    for (auto _ : state) {
-        cleanVectorState();
-        auto start = Clock::now();
-        for (const Point &p : pts)
-            benchmark::DoNotOptimize(closedForm(p.P, p.t));
-        closedTime += Clock::now() - start;
-
-        start = Clock::now();
-        for (const Point &p : pts) {
-            d.A_重现期 = p.P;
-            d.A_降雨历时 = p.t;
-            d.A_地面集水时间t1 = p.t;
-            const CalcOutcome out = RunCalculation(core, request);
-            if (!out.computed)
-                state.SkipWithError("nothing computed");
-            benchmark::DoNotOptimize(out.q_LSha);
-        }
-        driverTime += Clock::now() - start;
-    }
-    const double n = double(state.iterations()) * double(pts.size());
-    const double driverNs = std::chrono::duration<double, std::nano>(driverTime).count() / n;
-    const double closedNs = std::chrono::duration<double, std::nano>(closedTime).count() / n;
-    state.counters["evaluation_ns"] = driverNs;
-    state.counters["closed_form_ns"] = closedNs;
-    state.counters["ratio"] = driverNs / closedNs;
+    RatioOverClosedForm(state, "evaluation_ns", [&](double P, double t) {
+        d.A_重现期 = P;
+        d.A_降雨历时 = t;
+        d.A_地面集水时间t1 = t;
+        const CalcOutcome out = RunCalculation(core, request);
+        if (!out.computed)
+            state.SkipWithError("nothing computed");
+        return out.q_LSha;
+    });
 }
 BENCHMARK(BM_SweepEvaluationOverClosedForm);
 

@@ -97,16 +97,9 @@ QString InterpolateValue(double pLower, double pUpper, double P, double vLower, 
 
 void InterpolateFormula(const TFormulaObject &lower, const TFormulaObject &upper, double P, TFormulaObject &working)
 {
-    working.Formula_Type = lower.Formula_Type;
-    working.a1 = lower.a1;
-    working.c = lower.c;
     // c and a1c, the coefficients of the logarithm, are taken from the lower formula
     // alike; a1c would otherwise be left over from whatever formula was worked on before.
-    working.a1c = lower.a1c;
-    working.b = lower.b;
-    working.n = lower.n;
-    working.A_source = lower.A_source;
-    working.A_Area = lower.A_Area;
+    CopyFormulaParameters(lower, working);
     working.A_title = working.A_condition = QStringLiteral("P=") + NumberText::G(P);
 
     const double pLower = ConditionPeriod(lower.A_condition);

@@ -150,15 +150,8 @@ void EvaluateIntervalVariables(const TFormulaObject &f, TFormulaObject &working,
                                const std::function<QString(IntervalParameter, const QString &)> &evaluate)
 {
     const TFormulaObject source = f; // f may be working itself
-    working.Formula_Type = source.Formula_Type;
-    working.a1 = source.a1;
-    working.c = source.c;
-    working.a1c = source.a1c;
-    working.b = source.b;
-    working.n = source.n;
+    CopyFormulaParameters(source, working);
     working.A_title = source.A_title;
-    working.A_source = source.A_source;
-    working.A_Area = source.A_Area;
     working.A_condition = source.A_condition;
 
     book += QStringLiteral("区间变量计算：") + CRLF;

@@ -33,5 +33,19 @@ struct TFormulaObject {
     QString A_计算公式;
 };
 
+// Copies what a working record computes with: the type, the five parameter texts, the
+// source and the area. Id, title, condition and composed texts of to stay.
+inline void CopyFormulaParameters(const TFormulaObject &from, TFormulaObject &to)
+{
+    to.Formula_Type = from.Formula_Type;
+    to.a1 = from.a1;
+    to.c = from.c;
+    to.a1c = from.a1c;
+    to.b = from.b;
+    to.n = from.n;
+    to.A_source = from.A_source;
+    to.A_Area = from.A_Area;
+}
+
 // The selected city's formulas in list order; the id of each entry is its record's id.
 using FormulaList = QList<TFormulaObject>;
