@@ -141,6 +141,7 @@ int main(int argc, char **argv)
         {QStringLiteral("q"), runQ},
         {QStringLiteral("sweep"), runSweep},
         {QStringLiteral("book"), runBook},
+        {QStringLiteral("network"), runNetwork},
     };
     const auto verb = table.find(args.first());
     if (verb == table.end())

@@ -1,0 +1,125 @@
+// pluvix-cli network run as a user runs it on the shipped database: the grid rows of a
+// data file after the initial calculation and the re-calculation, the TSV file, and the
+// errors.
+#include "TestSupport.h"
+#include "base/NumberText.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+double beijingQ(double P, double t) { return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711); }
+
+} // namespace
+
+class TestCliNetwork : public QObject {
+    Q_OBJECT
+    QString folder;
+
+    Run cli(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(PLUVIX_CLI), QStringList{QStringLiteral("--program-folder"), folder,
+                                                        QStringLiteral("--db"), TestSupport::shippedDatabase()}
+                                                + args);
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    static QString file(const char *name) { return TestSupport::fixture(QStringLiteral("network/") + QLatin1String(name)); }
+
+private Q_SLOTS:
+    void initTestCase() { folder = TestSupport::tempDir(); }
+    void initialCalculation();
+    void recalcOfComputedRows();
+    void tsvFile();
+    void errors_data();
+    void errors();
+};
+
+void TestCliNetwork::initialCalculation()
+{
+    const Run r = cli({QStringLiteral("network"), file("beijing120.txt")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.isEmpty());
+    const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    for (const QString &row : rows)
+        QCOMPARE(row.split(u'\t').size(), 20);
+    const QStringList a = rows[0].split(u'\t'), b = rows[1].split(u'\t'), c = rows[2].split(u'\t');
+    QCOMPARE(a[0], QStringLiteral("1-2"));
+    QCOMPARE(a[3], QStringLiteral("0.0000"));
+    QCOMPARE(a[5], QStringLiteral("10.00"));
+    QCOMPARE(a[7], FormatDecimals(3, beijingQ(3, 10)));
+    QCOMPARE(a[13], QStringLiteral("HDPE双壁波纹管"));
+    QVERIFY(a[14].startsWith(QStringLiteral("DN")));
+    QCOMPARE(b[0], QStringLiteral("2-3"));
+    QCOMPARE(b[3], QStringLiteral("1.0000"));
+    QCOMPARE(b[11], QStringLiteral("5.00"));
+    QCOMPARE(b[13], QStringLiteral("矩形明沟 n=0.013"));
+    QVERIFY(b[15].startsWith(QStringLiteral("0.60×")));
+    QCOMPARE(c[13], QStringLiteral("梯形明沟 n=0.015 m=1.50"));
+    QCOMPARE(c[16], QStringLiteral("3.00")); // the file's default slope written into the segment
+    // t of segment 2 is t1 + the flow time of segment 1 (to the shown digits).
+    QVERIFY(std::fabs(b[5].toDouble() - 10 - a[6].toDouble()) <= 0.011);
+}
+
+void TestCliNetwork::recalcOfComputedRows()
+{
+    // A never-computed line: the re-calculation stops at the first segment and names it.
+    const Run r = cli({QStringLiteral("network"), file("beijing120.txt"), QStringLiteral("--recalc")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("管段\"1-2\"")), qPrintable(r.err));
+    QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts).size(), 3); // the rows are shown all the same
+}
+
+void TestCliNetwork::tsvFile()
+{
+    const QString out = TestSupport::tempDir() + QStringLiteral("/grid.tsv");
+    const Run plain = cli({QStringLiteral("network"), file("beijing120.txt")});
+    const Run r = cli({QStringLiteral("network"), file("beijing120.txt"), QStringLiteral("--tsv"), out});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.isEmpty());
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), plain.out);
+}
+
+void TestCliNetwork::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("errHas");
+    QTest::newRow("no file") << QStringList{"network"} << 2 << "usage:";
+    QTest::newRow("unknown option") << QStringList{"network", file("beijing120.txt"), "--xlsx2"} << 2 << "未知的选项";
+    QTest::newRow("missing file") << QStringList{"network", "/nonexistent/x.txt"} << 1 << "出错：无法读取文件";
+    QTest::newRow("not a data file") << QStringList{"network", TestSupport::fixture("gui/storm.csv")} << 1
+                                     << "出错：该文件不是室外详细计算数据文件！！";
+    QTest::newRow("1.10 has no place") << QStringList{"network", file("old110.txt")} << 1 << "没有保存省市";
+    QTest::newRow("bad formula number") << QStringList{"network", file("beijing120.txt"), "--formula", "0"} << 2
+                                        << "--formula";
+}
+
+void TestCliNetwork::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, errHas);
+    const Run r = cli(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliNetwork)
+#include "tst_clinetwork.moc"
