@@ -1,0 +1,453 @@
+#include "gui/detailcalc/DetailCalcPanel.h"
+
+#include "base/CoreError.h"
+#include "calc/CalcModes.h"
+#include "calc/StormCalcCore.h"
+#include "gui/app/MessageBoxes.h"
+#include "gui/detailcalc/TFormAddDetailData.h"
+#include "gui/detailcalc/TFormDetailCalc.h"
+#include "hydraulics/PipeCatalogue.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+DetailCalcPanel::DetailCalcPanel(StormCalcCore &core, DetailCalcHooks hooks, QWidget *parent)
+    : QWidget(parent), m_core(core), m_hooks(std::move(hooks)), m_area(this)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    SG_DetailCalc = new QTableWidget(this);
+    SG_DetailCalc->setObjectName(QStringLiteral("SG_DetailCalc"));
+    SG_DetailCalc->setColumnCount(SegmentColumnCount);
+    SG_DetailCalc->verticalHeader()->setVisible(false);
+    SG_DetailCalc->verticalHeader()->setDefaultSectionSize(22); // row height, px
+    SG_DetailCalc->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG_DetailCalc->setSelectionMode(QAbstractItemView::SingleSelection);
+    SG_DetailCalc->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG_DetailCalc->setContextMenuPolicy(Qt::CustomContextMenu);
+    SG_DetailCalc->horizontalHeader()->setHighlightSections(false);
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < SegmentColumnCount; ++c) {
+        const QString &header = SegmentColumnHeaders()[std::size_t(c)];
+        SG_DetailCalc->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+        SG_DetailCalc->setColumnWidth(c, metrics.horizontalAdvance(header) + 10); // px
+    }
+    SG_DetailCalc->setColumnWidth(13, 120); // the material column, px
+    layout->addWidget(SG_DetailCalc, 1);
+
+    // Totals bar.
+    auto *bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("Panel_CalcDetailBottom"));
+    auto *totals = new QHBoxLayout(bottom);
+    totals->setContentsMargins(4, 2, 4, 2);
+    const auto total = [&](const QString &caption, const QString &unit, const QString &name) {
+        totals->addWidget(new QLabel(caption, bottom));
+        auto *e = new QLineEdit(QStringLiteral("0.00"), bottom);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        e->setAccessibleName(caption.chopped(1));
+        e->setFixedWidth(110);
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: #e8e8e8; }"));
+        totals->addWidget(e);
+        totals->addWidget(new QLabel(unit, bottom));
+        totals->addSpacing(16);
+        return e;
+    };
+    edt_TotalPipeLength = total(QStringLiteral("管(沟)总长度："), QStringLiteral("m"), QStringLiteral("edt_TotalPipeLength"));
+    edt_TotalAreaNum = total(QStringLiteral("区域总面积："), QStringLiteral("ha"), QStringLiteral("edt_TotalAreaNum"));
+    totals->addStretch(1);
+    layout->addWidget(bottom);
+
+    // Popup menu.
+    PopupMenu_StringGrid = new QMenu(this);
+    const auto item = [&](const QString &caption, const QKeySequence &keys, auto handler) {
+        QAction *a = PopupMenu_StringGrid->addAction(caption);
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a); // the shortcut works while the area has the focus
+        }
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    item(QStringLiteral("添加 ..."), {}, [this] { ShowAddSegmentDialog(); });
+    item(QStringLiteral("修改 ..."), {}, [this] { ShowModifySegmentDialog(); });
+    item(QStringLiteral("插入一行"), QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { mni_InsertRowClick(); });
+    item(QStringLiteral("删除一行"), QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { DeleteSegment(); });
+    PopupMenu_StringGrid->addSeparator();
+    item(QStringLiteral("向上移动"), QKeySequence(Qt::CTRL | Qt::Key_U), [this] { MoveSegmentUp(); });
+    item(QStringLiteral("向下移动"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { MoveSegmentDown(); });
+    PopupMenu_StringGrid->addSeparator();
+    item(QStringLiteral("清空所有数据"), {}, [this] { mni_ClearAllDataClick(); });
+    PopupMenu_StringGrid->addSeparator();
+    mni_MaxXiangSuanArea = PopupMenu_StringGrid->addAction(QStringLiteral("最大化计算区"));
+    mni_MaxXiangSuanArea->setCheckable(true);
+    mni_MaxXiangSuanArea->setShortcut(QKeySequence(Qt::Key_F11));
+    mni_MaxXiangSuanArea->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(mni_MaxXiangSuanArea);
+    connect(mni_MaxXiangSuanArea, &QAction::triggered, this, [this](bool on) { mni_MaxXiangSuanAreaClick(on); });
+
+    connect(SG_DetailCalc, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu_StringGrid->popup(SG_DetailCalc->viewport()->mapToGlobal(pos)); });
+    connect(SG_DetailCalc, &QTableWidget::cellDoubleClicked, this, [this] { ShowModifySegmentDialog(); });
+
+    m_rows.append(SegmentRowTexts{}); // header plus one empty data row
+    syncGrid();
+}
+
+DetailCalcPanel::~DetailCalcPanel()
+{
+    if (m_dialog)
+        delete m_dialog.data();
+}
+
+NetworkInputs DetailCalcPanel::inputs() const
+{
+    if (m_hooks.inputs)
+        return m_hooks.inputs();
+    NetworkInputs in; // without a window: the defaults of the mode
+    in.texts = DefaultInputTexts(4);
+    in.texts.province = m_core.currentProvince();
+    in.texts.city = m_core.currentCity();
+    return in;
+}
+
+bool DetailCalcPanel::ask(const QString &caption, const QString &text, bool question)
+{
+    if (m_hooks.confirm)
+        return m_hooks.confirm(caption, text, question);
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, caption, text,
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void DetailCalcPanel::showMessage(const QString &caption, const QString &text, bool error)
+{
+    MessageBoxes::show(this, caption, text, error ? QMessageBox::Critical : QMessageBox::Information);
+}
+
+int DetailCalcPanel::selectedRow() const
+{
+    const int row = SG_DetailCalc->currentRow();
+    return row < 0 ? 0 : row + 1;
+}
+
+void DetailCalcPanel::selectRow(int row)
+{
+    if (row >= 1 && row <= SG_DetailCalc->rowCount())
+        SG_DetailCalc->selectRow(row - 1);
+}
+
+void DetailCalcPanel::RenderSegmentRows(int firstRow, int lastRow)
+{
+    ::RenderSegmentRows(m_rows, m_segments, firstRow, lastRow, inputs().texts.calcByInner);
+    syncGrid();
+}
+
+void DetailCalcPanel::syncGrid()
+{
+    const QSignalBlocker block(SG_DetailCalc);
+    SG_DetailCalc->setUpdatesEnabled(false);
+    SG_DetailCalc->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        for (int c = 0; c < SegmentColumnCount; ++c) {
+            QTableWidgetItem *cell = SG_DetailCalc->item(r, c);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                cell->setTextAlignment(Qt::AlignCenter);
+                if (c == 0)
+                    cell->setBackground(palette().button());
+                SG_DetailCalc->setItem(r, c, cell);
+            }
+            if (cell->text() != m_rows[r][std::size_t(c)])
+                cell->setText(m_rows[r][std::size_t(c)]);
+        }
+    }
+    SG_DetailCalc->setUpdatesEnabled(true);
+}
+
+void DetailCalcPanel::btn_XiangSuan1Click(int tag)
+{
+    switch (tag) {
+    case 1: ShowAddSegmentDialog(); break;
+    case 2: SaveDetailData(); break;
+    case 3: LoadDetailData(); break;
+    case 4: CalcNetworkNow(false); break;
+    case 6: CalcNetworkNow(true); break;
+    default: break;
+    }
+}
+
+QWidget *DetailCalcPanel::dialogOwner()
+{
+    if (m_enlarged)
+        return m_enlarged;
+    return window();
+}
+
+TFormAddDetailData *DetailCalcPanel::newDialog()
+{
+    if (m_dialog)
+        delete m_dialog.data();
+    m_dialog = new TFormAddDetailData(m_core.pipeCatalogue(), dialogOwner());
+    m_dialog->onStore = [this](const TDetailCalcData &s, TFormAddDetailData::Mode mode) { storeSegment(s, int(mode)); };
+    m_dialog->recordToModify = [this] {
+        return m_dialogRow >= 1 && m_dialogRow <= m_segments.size() ? m_segments.at(m_dialogRow - 1) : TDetailCalcData{};
+    };
+    return m_dialog;
+}
+
+void DetailCalcPanel::ShowAddSegmentDialog()
+{
+    TFormAddDetailData *d = newDialog();
+    const NetworkInputs in = inputs();
+    const QStringList materials = m_core.pipeCatalogue().Materials(true);
+    d->setMode(TFormAddDetailData::Mode::Add);
+    d->setMaterials(materials, int(materials.indexOf(in.texts.material)));
+    d->setDefaults(in.texts.hengGuanPoDu, in.texts.repeatYear, in.texts.gouKuan, in.texts.gouCuCaoXiShu);
+    d->show();
+    d->activateWindow();
+}
+
+void DetailCalcPanel::ShowInsertSegmentDialog()
+{
+    m_dialogRow = selectedRow();
+    TFormAddDetailData *d = m_dialog;
+    if (!d) {
+        // A new dialog offers the window's materials and defaults, as the add command does.
+        d = newDialog();
+        const NetworkInputs in = inputs();
+        const QStringList materials = m_core.pipeCatalogue().Materials(true);
+        d->setMaterials(materials, int(materials.indexOf(in.texts.material)));
+        d->setMode(TFormAddDetailData::Mode::Insert);
+        d->setDefaults(in.texts.hengGuanPoDu, in.texts.repeatYear, in.texts.gouKuan, in.texts.gouCuCaoXiShu);
+    }
+    d->setMode(TFormAddDetailData::Mode::Insert);
+    // Centred on the window, its bottom edge at the top of the grid.
+    const QWidget *w = window();
+    const QPoint gridTop = SG_DetailCalc->mapToGlobal(QPoint(0, 0));
+    d->move(w->geometry().center().x() - d->width() / 2, std::max(0, gridTop.y() - d->height()));
+    d->show();
+    d->activateWindow();
+}
+
+void DetailCalcPanel::ShowModifySegmentDialog()
+{
+    const int row = selectedRow();
+    if (row < 1 || m_segments.isEmpty() || row > m_segments.size())
+        return;
+    m_dialogRow = row;
+    TFormAddDetailData *d = newDialog();
+    const QStringList materials = m_core.pipeCatalogue().Materials(true);
+    d->setMode(TFormAddDetailData::Mode::Modify);
+    int selected = int(materials.indexOf(inputs().texts.material));
+    d->setMaterials(materials, selected);
+    const SegmentRowTexts &cells = m_rows.at(row - 1);
+    d->fillFromRow(QStringList(cells.begin(), cells.end()));
+    d->show();
+    d->activateWindow();
+}
+
+void DetailCalcPanel::storeSegment(const TDetailCalcData &s, int mode)
+{
+    switch (TFormAddDetailData::Mode(mode)) {
+    case TFormAddDetailData::Mode::Add: {
+        m_segments.append(s);
+        const int row = int(m_segments.size());
+        RenderSegmentRows(row, row);
+        break;
+    }
+    case TFormAddDetailData::Mode::Modify:
+        if (m_dialogRow < 1 || m_dialogRow > m_segments.size())
+            return; // the row went away meanwhile
+        m_segments[m_dialogRow - 1] = s;
+        RenderSegmentRows(m_dialogRow, m_dialogRow);
+        break;
+    case TFormAddDetailData::Mode::Insert: {
+        const int row = std::clamp(m_dialogRow, 1, int(m_segments.size()) + 1);
+        m_segments.insert(row - 1, s);
+        m_rows.insert(row - 1, SegmentRowTexts{});
+        RenderSegmentRows(row, int(m_segments.size()));
+        break;
+    }
+    }
+}
+
+void DetailCalcPanel::mni_InsertRowClick()
+{
+    const int row = selectedRow();
+    if (row < 1)
+        ShowAddSegmentDialog();
+    else if (m_rows.size() == 1)
+        m_rows[0][0].trimmed().isEmpty() || m_segments.isEmpty() ? ShowAddSegmentDialog() : ShowInsertSegmentDialog();
+    else
+        ShowInsertSegmentDialog();
+}
+
+void DetailCalcPanel::DeleteSegment()
+{
+    const int row = selectedRow();
+    if (row < 1 || m_segments.isEmpty() || row > m_segments.size())
+        return;
+    const QString label = m_rows.at(row - 1)[0].trimmed();
+    if (!ask(QStringLiteral("删除"), QStringLiteral("确定要删除管段“%1”吗？").arg(label), false))
+        return;
+    m_segments.removeAt(row - 1);
+    m_rows.removeAt(row - 1);
+    RenderSegmentRows(row, int(m_rows.size()));
+}
+
+void DetailCalcPanel::MoveSegmentUp()
+{
+    const int a = selectedRow();
+    if (a < 2 || m_segments.isEmpty() || a > m_segments.size())
+        return;
+    m_segments.move(a - 1, a - 2);
+    RenderSegmentRows(a - 1, a);
+    selectRow(a - 1);
+}
+
+void DetailCalcPanel::MoveSegmentDown()
+{
+    const int a = selectedRow();
+    if (a < 1 || a >= m_segments.size())
+        return;
+    m_segments.move(a - 1, a);
+    RenderSegmentRows(a, a + 1);
+    selectRow(a + 1);
+}
+
+void DetailCalcPanel::mni_ClearAllDataClick()
+{
+    if (!ask(QStringLiteral("确认"), QStringLiteral("确定要清空所有的数据吗？"), false))
+        return;
+    m_rows = {SegmentRowTexts{}};
+    m_segments.clear();
+    syncGrid();
+    edt_TotalAreaNum->setText(QStringLiteral("0.0000"));
+    edt_TotalPipeLength->setText(QStringLiteral("0.00"));
+}
+
+void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool checked)
+{
+    if (!checked) {
+        if (m_enlarged)
+            m_enlarged->close();
+        return;
+    }
+    int width = 0;
+    for (int c = 0; c < SegmentColumnCount; ++c)
+        width += SG_DetailCalc->columnWidth(c) + 4;
+    QFont gridFont(QStringList{QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC")});
+    gridFont.setPointSize(9);
+    SG_DetailCalc->setFont(gridFont);
+    auto *window = new TFormDetailCalc(m_area, width + 10, nullptr);
+    m_enlarged = window;
+    window->exec();
+    window->giveBack();
+    delete window;
+    const QSignalBlocker block(mni_MaxXiangSuanArea);
+    mni_MaxXiangSuanArea->setChecked(false);
+}
+
+void DetailCalcPanel::CalcNetworkNow(bool recalc)
+{
+    NetworkInputs in = inputs();
+    in.recalc = recalc;
+    const NetworkResult r = CalcNetwork(m_core, m_segments, in);
+    if (!r.computed)
+        return;
+    edt_TotalPipeLength->setText(r.totalLength);
+    edt_TotalAreaNum->setText(r.totalArea);
+    if (r.inputError) {
+        if (m_hooks.showInputError)
+            m_hooks.showInputError(*r.inputError);
+        else
+            MessageBoxes::showError(this, r.inputError->label + QStringLiteral("数值有误，请检查！"));
+        return;
+    }
+    if (!r.error.isEmpty()) {
+        MessageBoxes::showError(this, r.error);
+        return;
+    }
+    if (!r.segmentMessage.isEmpty())
+        showMessage(QStringLiteral("错误"), r.segmentMessage, true);
+    RenderSegmentRows(1, int(m_rows.size()));
+    selectRow(r.failedSegment + 1);
+}
+
+void DetailCalcPanel::SaveDetailData()
+{
+    if (m_segments.isEmpty()) {
+        showMessage(QStringLiteral("提示"), QStringLiteral("没有数据可以保存！"), false);
+        return;
+    }
+    const QString proposed =
+        QStringLiteral("室外详算数据") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
+    QString path = m_hooks.chooseSaveFile
+                       ? m_hooks.chooseSaveFile(proposed)
+                       : QFileDialog::getSaveFileName(this, QString(), proposed,
+                                                      QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+    if (path.trimmed().isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (info.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) != 0)
+        path = info.path() + u'/' + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) + QStringLiteral(".txt");
+    SaveDetailDataTo(path);
+}
+
+void DetailCalcPanel::SaveDetailDataTo(const QString &path)
+{
+    const NetworkInputs in = inputs();
+    DetailDataFile::Content c;
+    c.settings = {in.texts.province, in.texts.city,     in.texts.repeatYear,  in.texts.stormTime,
+                  in.texts.material, in.texts.calcByInner, in.texts.hengGuanPoDu};
+    c.segments = m_segments;
+    try {
+        DetailDataFile::Save(path, c);
+    } catch (const CoreError &e) {
+        MessageBoxes::showError(this, e.message());
+    }
+}
+
+void DetailCalcPanel::LoadDetailData()
+{
+    if (!m_segments.isEmpty()
+        && !ask(QStringLiteral("询问"), QStringLiteral("载入数据会使现有的数据丢失，继续吗？"), true))
+        return;
+    const QString path = m_hooks.chooseOpenFile
+                             ? m_hooks.chooseOpenFile()
+                             : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                            QStringLiteral("文本文件（*.txt）;;所有文件（*.*）"));
+    if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
+        return;
+    DetailDataFile::Content c;
+    try {
+        c = DetailDataFile::Load(path); // read completely before anything on screen changes
+    } catch (const CoreError &e) {
+        if (e.message() == DetailDataFile::NotADetailFileMessage())
+            showMessage(QStringLiteral("错误"), e.message(), true);
+        else
+            MessageBoxes::showError(this, e.message());
+        return;
+    }
+    if (m_hooks.applySettings)
+        m_hooks.applySettings(c.settings);
+    m_segments = std::move(c.segments);
+    m_rows = {SegmentRowTexts{}};
+    RenderSegmentRows(1, int(m_segments.size()));
+    CalcNetworkNow(true);
+    showMessage(QStringLiteral("提示"), QStringLiteral("计算数据载入成功！"), false);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The area of the outdoor detailed calculation: the segment grid with its popup menu,
+// the totals bar, and the commands of the button bar (enter, save, load, initial
+// calculation, re-calculation). The main window embeds it and forwards its buttons;
+// what it needs of the window's inputs comes through the hooks.
+#include "data/DetailDataFile.h"
+#include "network/NetworkCalc.h"
+#include "network/SegmentRows.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+class StormCalcCore;
+class TFormAddDetailData;
+class TFormDetailCalc;
+
+struct DetailCalcHooks {
+    // The window's mode-4 inputs for the calculation and for the segment dialog
+    // (t1, default slope, P, material, ditch width and roughness, 按内径计算, place, formula).
+    std::function<NetworkInputs()> inputs;
+    // What a load writes back: place, P, t1, default material, 按内径计算, default slope.
+    std::function<void(const DetailDataFile::Settings &)> applySettings;
+    // The driver refused an input of the window (its balloon).
+    std::function<void(const CalcInputError &)> showInputError;
+    // File dialogs and questions; tests answer them.
+    std::function<QString(const QString &proposed)> chooseSaveFile;
+    std::function<QString()> chooseOpenFile;
+    std::function<bool(const QString &caption, const QString &text, bool question)> confirm;
+};
+
+class DetailCalcPanel : public QWidget {
+    Q_OBJECT
+public:
+    DetailCalcPanel(StormCalcCore &core, DetailCalcHooks hooks, QWidget *parent = nullptr);
+    ~DetailCalcPanel() override;
+
+    // The widget that the enlarged window takes over (the window's whole mode-4 frame;
+    // this panel unless set).
+    void setCalculationArea(QWidget *area) { m_area = area; }
+
+    // Button bar: 1 输入数据, 2 保存数据, 3 载入数据, 4 初算, 6 复算 (5, the Excel export, is
+    // not handled here).
+    void btn_XiangSuan1Click(int tag);
+
+    void ShowAddSegmentDialog();
+    void ShowInsertSegmentDialog();
+    void ShowModifySegmentDialog();
+    void mni_InsertRowClick();
+    void DeleteSegment();
+    void MoveSegmentUp();
+    void MoveSegmentDown();
+    void mni_ClearAllDataClick();
+    void mni_MaxXiangSuanAreaClick(bool checked);
+    void CalcNetworkNow(bool recalc);
+    void SaveDetailData();
+    void LoadDetailData();
+    void SaveDetailDataTo(const QString &path);
+
+    const SegmentList &segments() const { return m_segments; }
+    QTableWidget *grid() const { return SG_DetailCalc; }
+    QLineEdit *totalPipeLength() const { return edt_TotalPipeLength; }
+    QLineEdit *totalArea() const { return edt_TotalAreaNum; }
+    QMenu *popupMenu() const { return PopupMenu_StringGrid; }
+    TFormAddDetailData *segmentDialog() const { return m_dialog; }
+    int selectedRow() const; // 1-based grid row, 0 for none
+
+private:
+    void RenderSegmentRows(int firstRow, int lastRow);
+    void syncGrid();
+    void selectRow(int row);
+    TFormAddDetailData *newDialog();
+    void storeSegment(const TDetailCalcData &s, int mode);
+    QWidget *dialogOwner();
+    bool ask(const QString &caption, const QString &text, bool question);
+    void showMessage(const QString &caption, const QString &text, bool error);
+    NetworkInputs inputs() const;
+
+    StormCalcCore &m_core;
+    DetailCalcHooks m_hooks;
+    SegmentList m_segments;
+    SegmentGridTexts m_rows;
+    QTableWidget *SG_DetailCalc;
+    QLineEdit *edt_TotalPipeLength;
+    QLineEdit *edt_TotalAreaNum;
+    QMenu *PopupMenu_StringGrid;
+    QAction *mni_MaxXiangSuanArea;
+    QPointer<TFormAddDetailData> m_dialog;
+    QPointer<TFormDetailCalc> m_enlarged;
+    QWidget *m_area = nullptr;
+    int m_dialogRow = 0; // grid row the dialog's insert or modify works on
+};
