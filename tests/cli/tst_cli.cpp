@@ -85,6 +85,12 @@ void TestCli::runs_data()
                                             << QStringList{} << QStringList{"其中"} << "出错：";
     QTest::newRow("bad input value") << (QStringList{"book", "--mode", "1"} + bj + QStringList{"--F", "0"}) << 1
                                      << QStringList{} << QStringList{"其中"} << "出错：[汇水面积F]数值有误，请检查！";
+    QTest::newRow("negative input value")
+        << (QStringList{"book", "--mode", "1"} + bj + QStringList{"--F", "-1"}) << 1 << QStringList{}
+        << QStringList{"其中"} << "出错：[汇水面积F]数值有误，请检查！";
+    QTest::newRow("runoff coefficient above 1")
+        << (QStringList{"book", "--mode", "3"} + bj + QStringList{"--psi", "1.5"}) << 1 << QStringList{}
+        << QStringList{"其中"} << "出错：[综合径流系数ψ]数值有误，请检查！";
     QTest::newRow("q without t") << QStringList{"q", "北京", "北京", "5"} << 2 << QStringList{} << QStringList{"\t"}
                                  << "usage:";
     QTest::newRow("mode 4 has no book") << (QStringList{"book", "--mode", "4"} + bj) << 2 << QStringList{}

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -53,11 +54,11 @@ class TestFormStormCalc : public QObject {
     QString configHome;
 
     std::unique_ptr<TFormStormCalc> start(const QString &database = TestSupport::shippedDatabase(),
-                                          QString settingsFolder = QString())
+                                          QString settingsFolder = QString(), QString programFolder = QString())
     {
         StormCalcStartup startup;
         startup.databaseResource = database;
-        startup.programFolder = TestSupport::tempDir();
+        startup.programFolder = programFolder.isEmpty() ? TestSupport::tempDir() : programFolder;
         startup.settingsFolder = settingsFolder.isEmpty() ? TestSupport::tempDir() : settingsFolder;
         auto window = std::make_unique<TFormStormCalc>(startup);
         window->show();
@@ -94,6 +95,24 @@ class TestFormStormCalc : public QObject {
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
         return true;
+    }
+
+    // Replaces the text of an edit as a user does: select all, type.
+    static void retype(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    // The q line of the calculation book, "暴雨强度 q = …(L/S.ha)".
+    static QString qLine(TFormStormCalc &w)
+    {
+        const QString book = child<QPlainTextEdit>(w, "Memo_Result")->toPlainText();
+        for (const QString &line : book.split(u'\n'))
+            if (line.contains(QStringLiteral("暴雨强度 q =")))
+                return line.trimmed();
+        return QString();
     }
 
 private Q_SLOTS:
@@ -221,9 +240,10 @@ private Q_SLOTS:
         QCOMPARE(province->currentIndex(), -1);
         QCOMPARE(province->currentText(), typed);
         QCOMPARE(province->lineEdit()->cursorPosition(), typed.size());
-        // Typing loads nothing: the city list stays, and no place is current.
+        // Typing loads nothing: the city list stays, and the place whose formulas are
+        // loaded stays the place of the calculation.
         QCOMPARE(itemsOf(city), citiesBefore);
-        QVERIFY(w->core().currentProvince().isEmpty());
+        QCOMPARE(w->core().currentProvince(), w->core().provinceList().first().name);
         QVERIFY(QTest::qWaitFor([&] { return province->typedListVisible(); }, 2000));
 
         // Choosing the match loads its cities.
@@ -750,6 +770,219 @@ private Q_SLOTS:
         QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->currentText(), QStringLiteral("测省"));
         QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->currentText(), QStringLiteral("甲市"));
         QCOMPARE(child<QComboBox>(*w, "ComboBoxFormulaInCity")->currentIndex(), 0);
+    }
+
+    // The calculation uses the place whose formulas are loaded: text typed into a picker
+    // and left unpicked changes neither the formula nor q.
+    void typedPlaceTextKeepsTheFormula()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        auto *book = child<QPlainTextEdit>(*w, "Memo_Result");
+        QVERIFY(choose(province, QStringLiteral("广东")));
+        QVERIFY(choose(city, QStringLiteral("从化")));
+        retype(p, QStringLiteral("5"));
+        const QString atFive = qLine(*w);
+        const QString formulaAtFive = formula->currentText();
+        QVERIFY(!atFive.isEmpty());
+
+        city->lineEdit()->setFocus();
+        city->lineEdit()->clear();
+        QTest::keyClicks(city->lineEdit(), QStringLiteral("sz"));
+        QCOMPARE(city->currentIndex(), -1);
+        QCOMPARE(qLine(*w), atFive);
+        QCOMPARE(formula->currentText(), formulaAtFive);
+
+        retype(p, QStringLiteral("10"));
+        QVERIFY2(qLine(*w).contains(QStringLiteral("q = 565.801(")), qPrintable(qLine(*w)));
+        QVERIFY(book->toPlainText().contains(QStringLiteral("dn200")));
+        // The picker's tooltip names the formula the route chose, whole.
+        QCOMPARE(formula->toolTip(), formula->currentText());
+        QVERIFY(formula->currentText().contains(QStringLiteral("P=10年")));
+
+        province->lineEdit()->setFocus();
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), QStringLiteral("xx"));
+        QCOMPARE(province->currentIndex(), -1);
+        retype(p, QStringLiteral("7"));
+        QVERIFY2(qLine(*w).contains(QStringLiteral("q = 547.577(")), qPrintable(qLine(*w)));
+        QCOMPARE(w->core().currentProvince(), QStringLiteral("广东"));
+        QCOMPARE(w->core().currentCity(), QStringLiteral("从化"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // An error box closed with Enter or Esc stays closed: only a changed text computes
+    // again. The evaluator's complaint is shown once prefixed, in Chinese.
+    void closedErrorBoxStaysClosed()
+    {
+        const QString program = TestSupport::tempDir();
+        QFile custom(QDir(program).filePath(QStringLiteral("自定义暴雨强度公式.txt")));
+        QVERIFY(custom.open(QIODevice::WriteOnly));
+        custom.write("\xEF\xBB\xBF");
+        custom.write(QStringLiteral("U1|测省|丙市|4369|(1100|0.5||8|0.7\r\n").toUtf8());
+        custom.close();
+        auto w = start(fixtureDatabase(), QString(), program);
+        QVERIFY(waitReady(*w));
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_Province"), QStringLiteral("测省")));
+        messages.clear();
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_City"), QStringLiteral("丙市")));
+        QCOMPARE(messages.size(), 1);
+        const QString text = messages.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("出错：")) && !text.mid(3).contains(QStringLiteral("出错：")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unbalanced")), qPrintable(text));
+
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        p->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Left})
+            QTest::keyClick(p, key);
+        QCOMPARE(messages.size(), 1);
+        QTest::keyClicks(p, QStringLiteral("0"));
+        QCOMPARE(messages.size(), 2);
+    }
+
+    // A negative value, or ψ above 1, gets the balloon like 0 and computes nothing; the
+    // balloon names the field by its caption.
+    void badValuesGetTheBalloon_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("balloon");
+        QTest::newRow("pasted negative area") << "RadioButton1" << "" << "EditFlowArea" << "-500" << "[汇水面积F]";
+        QTest::newRow("negative runoff coefficient")
+            << "RadioButton1" << "" << "EditRunoffCoefficient" << "-0.5" << "[综合径流系数ψ]";
+        QTest::newRow("runoff coefficient above 1")
+            << "RadioButton3" << "" << "EditRunoffCoefficient" << "1.2" << "[综合径流系数ψ]";
+        QTest::newRow("negative k") << "RadioButton2" << "" << "EditFlowK" << "-1" << "[流量校正系数k]";
+        QTest::newRow("negative slope") << "RadioButton1" << "" << "EditHengGuanPoDu" << "-10" << "[排出管坡度(‰)]";
+        QTest::newRow("ditch width by its caption")
+            << "RadioButton3" << "梯形暗沟" << "EditGouKuan" << "-0.4" << "[沟渠底宽(m)]";
+        QTest::newRow("ditch count by its caption")
+            << "RadioButton3" << "矩形明沟" << "EditPipeNum" << "0" << "[沟渠数量n]";
+    }
+    void badValuesGetTheBalloon()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, material);
+        QFETCH(QString, edit);
+        QFETCH(QString, pasted);
+        QFETCH(QString, balloon);
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QTest::mouseClick(child<QRadioButton>(*w, qPrintable(mode)), Qt::LeftButton);
+        if (!material.isEmpty())
+            QVERIFY(choose(child<QComboBox>(*w, "cbb_Pipe"), material));
+        auto *field = child<QLineEdit>(*w, qPrintable(edit));
+        QVERIFY(field->isVisible());
+        QGuiApplication::clipboard()->setText(pasted);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), pasted);
+        QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().isEmpty());
+        QVERIFY(w->balloon()->isVisible());
+        QCOMPARE(w->balloon()->text(), QStringLiteral("出错：") + balloon + QStringLiteral("数值有误，请检查！"));
+        QCOMPARE(w->balloon()->target(), field);
+        QVERIFY(messages.isEmpty());
+    }
+
+    // Full-width digits and points of a Chinese input method become ASCII ones.
+    void fullWidthDigitsAreRead()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        // Keys that carry the characters, as an input method in full-width mode sends them.
+        const auto type = [](QLineEdit *edit, const QString &text) {
+            edit->setFocus();
+            edit->selectAll();
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        type(p, QStringLiteral("１０"));
+        QCOMPARE(p->text(), QStringLiteral("10"));
+        auto *psi = child<QLineEdit>(*w, "EditRunoffCoefficient");
+        type(psi, QStringLiteral("0。9"));
+        QCOMPARE(psi->text(), QStringLiteral("0.9"));
+        type(psi, QStringLiteral("０．８"));
+        QCOMPARE(psi->text(), QStringLiteral("0.8"));
+        QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().contains(QStringLiteral("重现期 P = 10年")));
+    }
+
+    // A period no formula of an automatic city takes: no formula is shown, the panel
+    // says why and no picture is offered; a period that has one brings it back.
+    void noFormulaShowsNone()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_Province"), QStringLiteral("广东")));
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_City"), QStringLiteral("广州")));
+        auto *p = child<QLineEdit>(*w, "EditRepeatYear");
+        auto *formula = child<QComboBox>(*w, "ComboBoxFormulaInCity");
+        auto *caption = child<QLabel>(*w, "LabelPanelCaption");
+        retype(p, QStringLiteral("150"));
+        QCOMPARE(formula->currentIndex(), -1);
+        QVERIFY(child<QLabel>(*w, "LabelFormulaTop")->text().isEmpty());
+        QVERIFY(!caption->isHidden());
+        QVERIFY2(caption->text().contains(QStringLiteral("没有找到合适的公式")), qPrintable(caption->text()));
+        QVERIFY(!child<QAction>(*w, "BMP1")->isEnabled());
+        QVERIFY(!child<QAction>(*w, "PNG1")->isEnabled());
+
+        retype(p, QStringLiteral("5"));
+        QVERIFY(formula->currentIndex() >= 0);
+        QVERIFY(!child<QLabel>(*w, "LabelFormulaTop")->text().isEmpty());
+        QVERIFY(caption->isHidden());
+        QVERIFY(child<QAction>(*w, "BMP1")->isEnabled());
+        QCOMPARE(formula->toolTip(), formula->currentText());
+    }
+
+    // Restored settings: a formula index the city's list does not have selects its first
+    // formula; the side slope comes back as it was typed.
+    void restoredSettingsFallBackAndKeepTheSideSlope()
+    {
+        const QString folder = TestSupport::tempDir();
+        {
+            auto w = start(TestSupport::shippedDatabase(), folder);
+            QVERIFY(waitReady(*w));
+            QTest::mouseClick(child<QRadioButton>(*w, "RadioButton3"), Qt::LeftButton);
+            QVERIFY(choose(child<QComboBox>(*w, "cbb_Pipe"), QStringLiteral("梯形明沟")));
+            retype(child<QLineEdit>(*w, "EditBianPoXiShu"), QStringLiteral("0.5"));
+            QVERIFY(choose(child<TPlacePicker>(*w, "cbb_Province"), QStringLiteral("湖北")));
+            QVERIFY(choose(child<TPlacePicker>(*w, "cbb_City"), QStringLiteral("武汉")));
+        }
+        const QString ini = QDir(folder).filePath(QStringLiteral("options.ini"));
+        StoredSettings stored = LoadSettings(ini);
+        QCOMPARE(stored.bianPoXiShu, QStringLiteral("0.5"));
+        stored.formulaIndex = 99;
+        SaveSettings(ini, stored);
+
+        auto w = start(TestSupport::shippedDatabase(), folder);
+        QVERIFY(waitReady(*w));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+        QCOMPARE(child<QLineEdit>(*w, "EditBianPoXiShu")->text(), QStringLiteral("0.5"));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->currentText(), QStringLiteral("武汉"));
+        QCOMPARE(child<QComboBox>(*w, "ComboBoxFormulaInCity")->currentIndex(), 0);
+        QCOMPARE(w->core().allData().City, QStringLiteral("武汉"));
+        QVERIFY(!child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().isEmpty());
+    }
+
+    // Zone names are found by their initials, punctuation or not.
+    void typingFindsZoneNames()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QVERIFY(choose(child<TPlacePicker>(*w, "cbb_Province"), QStringLiteral("广东")));
+        auto *city = child<TPlacePicker>(*w, "cbb_City");
+        city->lineEdit()->setFocus();
+        city->lineEdit()->clear();
+        QTest::keyClicks(city->lineEdit(), QStringLiteral("szx"));
+        QCOMPARE(itemsOf(city), QStringList{QStringLiteral("深圳(西部流域)")});
     }
 
     void formulaPictureTakesTheChosenFileType()

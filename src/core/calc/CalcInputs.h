@@ -43,9 +43,19 @@ struct CalcInputError {
 // "[" + caption without its last character + "]".
 QString CaptionLabel(const QString &caption);
 
+// The text with the full-width digits, the full-width point "．" and the ideographic
+// full stop "。" of a Chinese input method turned into ASCII digits and ".".
+QString AsciiNumberText(const QString &text);
+
+// The smallest recurrence period (years) and duration (min) a calculation takes.
+inline constexpr double MinRepeatYear_years = 0.001;
+inline constexpr double MinStormTime_min = 0.001;
+
 // Reads the inputs of the mode into d in the window's order and stops at the first that
-// is no number, is 0, or (P) has no logarithm or is a period the city's formulas do not
-// take (CityTakesRepeatYear). The duration and the slope are named in the error by the
-// captions of their labels in the mode with the material (LayoutOf). A value read before
-// the failure stays in d; so does a bad value that is a number.
+// is no number (full-width digits read as digits), is 0 or negative, is a period or
+// duration below 0.001, is a runoff coefficient above 1, or (P) is a period the city's
+// formulas do not take (CityTakesRepeatYear). The duration, the slope and the ditch
+// inputs are named in the error by the captions of their labels in the mode with the
+// material (LayoutOf). The side slope is read for a trapezoid ditch only. A value read
+// before the failure stays in d; so does a bad value that is a number.
 std::optional<CalcInputError> ReadCalcInputs(TAllData &d, const CalcInputTexts &in);

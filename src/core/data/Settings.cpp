@@ -44,6 +44,7 @@ StoredSettings LoadSettings(const QString &path)
     s.pipeNum = fieldText(ini, QStringLiteral("管道数量"));
     s.gouKuan = ini.readString(kLastData, QStringLiteral("明沟宽"), s.gouKuan);
     s.gouCuCaoXiShu = ini.readString(kLastData, QStringLiteral("明沟粗糙系数"), s.gouCuCaoXiShu);
+    s.bianPoXiShu = fieldText(ini, QStringLiteral("边坡系数"));
     s.pipeIndex = ini.readInteger(kLastData, QStringLiteral("管材序号"), s.pipeIndex);
     s.province = ini.readString(kLastData, QStringLiteral("省"));
     s.city = ini.readString(kLastData, QStringLiteral("市"));
@@ -72,6 +73,7 @@ void SaveSettings(const QString &path, const StoredSettings &s)
     ini.setInteger(kLastData, QStringLiteral("管材序号"), s.pipeIndex);
     ini.setValue(kLastData, QStringLiteral("明沟宽"), s.gouKuan);
     ini.setValue(kLastData, QStringLiteral("明沟粗糙系数"), s.gouCuCaoXiShu);
+    ini.setValue(kLastData, QStringLiteral("边坡系数"), s.bianPoXiShu);
     if (CalcModeToApply(s.calcMode))
         ini.setInteger(kLastData, QStringLiteral("计算类型序号"), s.calcMode);
     ini.save(path);
@@ -98,7 +100,12 @@ std::optional<int> PipeIndexToSelect(int stored, int count)
     return std::nullopt;
 }
 
-int FormulaIndexToSelect(int stored, int count) { return stored >= 0 && stored < count ? stored : -1; }
+int FormulaIndexToSelect(int stored, int count)
+{
+    if (count <= 0)
+        return -1;
+    return stored >= 0 && stored < count ? stored : 0;
+}
 
 void RestoreStoredPlace(const StoredSettings &settings, const QStringList &provinces, const PlaceRestoreSteps &steps)
 {

@@ -30,6 +30,7 @@ struct StoredSettings {
     QString pipeNum;                  // "管道数量": number of pipes or ditches
     QString gouKuan = QStringLiteral("0.40");        // "明沟宽": ditch bottom width, m
     QString gouCuCaoXiShu = QStringLiteral("0.013"); // "明沟粗糙系数": roughness n
+    QString bianPoXiShu;              // "边坡系数": ditch side slope m; blank keeps the field
     int pipeIndex = -1;               // "管材序号": −1 leaves the material as it is
     QString province;                 // "省": blank selects the first province
     QString city;                     // "市": blank selects the first city
@@ -62,7 +63,8 @@ int StoredItemIndex(const QStringList &items, const QString &stored);
 // since), so that a stale index never leaves the calculation without a material.
 std::optional<int> PipeIndexToSelect(int stored, int count);
 
-// The formula index to select: stored when the list has it, else −1 (no selection).
+// The formula index to select: stored when the list has it, else the first formula
+// (−1 for an empty list), so that the city's own formula is shown and computed.
 int FormulaIndexToSelect(int stored, int count);
 
 // The steps of restoring the place, each carried out by the caller as it is taken:
@@ -83,7 +85,7 @@ struct PlaceRestoreSteps {
 // exactly is selected; when there is none, the first province is (none at all: nothing
 // happens) and restoring ends. Then the stored city is looked up among its cities in
 // the same way; when it is not there, the first city is selected and restoring ends.
-// Otherwise that city is selected and, last, the stored formula index, or −1 when the
-// city's list is shorter (FormulaIndexToSelect).
+// Otherwise that city is selected and, last, the stored formula index, or the first
+// formula when the city's list does not have it (FormulaIndexToSelect).
 void RestoreStoredPlace(const StoredSettings &settings, const QStringList &provinces,
                         const PlaceRestoreSteps &steps);

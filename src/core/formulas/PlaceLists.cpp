@@ -74,12 +74,25 @@ QStringList Filter(const PlaceList &list, const QString &typed)
     QString upper;
     for (QChar ch : typed.trimmed())
         upper += (ch.unicode() < 128) ? ch.toUpper() : ch;
-    const QString key = PinyinInitials(upper);
+    // Zone names carry their part in parentheses, "深圳(西部流域)": the initials are
+    // compared without such punctuation, so that SZX finds it.
+    const QString typedKey = PinyinInitials(upper);
+    const QString key = LettersAndDigits(typedKey);
     QStringList names;
     for (const PlaceEntry &e : list)
-        if (e.initials.startsWith(key, Qt::CaseSensitive))
+        if (key.isEmpty() ? e.initials.startsWith(typedKey, Qt::CaseSensitive)
+                          : LettersAndDigits(e.initials).startsWith(key, Qt::CaseSensitive))
             names << e.name;
     return names;
+}
+
+QString LettersAndDigits(const QString &initials)
+{
+    QString kept;
+    for (const QChar c : initials)
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            kept += c;
+    return kept;
 }
 
 } // namespace PlaceLists

@@ -26,6 +26,9 @@ PlaceList BuildCityList(const FormulaDatabase &db, const QString &province, cons
 QStringList Names(const PlaceList &list);
 bool Contains(const PlaceList &list, const QString &name);
 // The typing filter: blank text gives every name; otherwise the names whose initials
-// begin with PinyinInitials(text trimmed, letters upper-cased).
+// begin with PinyinInitials(text trimmed, letters upper-cased), both compared without
+// punctuation and blanks (a text of punctuation alone is compared as it is).
 QStringList Filter(const PlaceList &list, const QString &typed);
+// The ASCII letters and digits of initials, in order.
+QString LettersAndDigits(const QString &initials);
 }

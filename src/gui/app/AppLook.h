@@ -2,6 +2,7 @@
 // Fonts and titles the windows share. The fonts are asked for by their Windows names
 // first and fall back to the Noto CJK families where those are missing.
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 namespace AppLook {
@@ -18,4 +19,8 @@ QString siteHost();
 QString applicationTitle();
 // "岚泽汇川 (host) Ver2.31": the caption of the main window once it has started.
 QString mainCaption();
+
+// The program's icon, a rain drop over the section of a part-full pipe, drawn as
+// resources/icons/pluvix.svg draws it (the menu entry uses that file).
+QIcon programIcon();
 }

@@ -2,8 +2,14 @@
 
 #include "gui/app/AppLook.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,18 +19,41 @@
 #include <algorithm>
 
 namespace {
-constexpr int Tail = 8;    // height of the pointer
-constexpr int Radius = 6;
+constexpr int Tail = 8; // length of the pointer, px
+constexpr int Gap = 2;  // between the input and the pointer's tip, px
+
+// The inputs of the window the balloon must leave visible: every shown edit, list, check
+// box, radio button and push button other than target.
+QList<QRect> inputRects(const QWidget *target)
+{
+    QList<QRect> rects;
+    const QWidget *window = target->window();
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (w == target || !w->isVisible() || w->isWindow())
+            continue;
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+            || qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w)
+            || qobject_cast<const QPushButton *>(w) || qobject_cast<const QAbstractSpinBox *>(w)) {
+            if (qobject_cast<const QLineEdit *>(w) && qobject_cast<const QComboBox *>(w->parentWidget()))
+                continue; // the edit of a list is the list
+            rects.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        }
+    }
+    return rects;
+}
 }
 
 BalloonHint::BalloonHint(QWidget *owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint
+                         | Qt::WindowTransparentForInput)
     , m_icon(new QLabel(this))
     , m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("BalloonHint1"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn opaque, edge to edge: no window transparency is needed to show it right.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
     setFont(AppLook::uiFont(9));
 
@@ -54,12 +83,22 @@ void BalloonHint::showOver(QWidget *target, const QString &text, int timeoutMs)
     raise();
     update();
     m_timer.start(timeoutMs);
+    // Clicks go through the balloon to what lies under it; any click closes it.
+    qApp->installEventFilter(this);
 }
 
 void BalloonHint::hideHint()
 {
     m_timer.stop();
+    qApp->removeEventFilter(this);
     hide();
+}
+
+bool BalloonHint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && isVisible())
+        hideHint();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString BalloonHint::text() const
@@ -71,52 +110,93 @@ void BalloonHint::place()
 {
     if (!m_target)
         return;
-    // Decide the side first: below the input unless the screen ends there.
     const QRect targetRect(m_target->mapToGlobal(QPoint(0, 0)), m_target->size());
     QScreen *screen = m_target->screen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 10000, 10000);
+    const QList<QRect> inputs = inputRects(m_target);
 
-    layout()->setContentsMargins(10, 6 + Tail, 10, 6);
-    QSize size = layout()->sizeHint();
-    m_tailUp = targetRect.bottom() + size.height() <= avail.bottom();
-    layout()->setContentsMargins(10, m_tailUp ? 6 + Tail : 6, 10, m_tailUp ? 6 : 6 + Tail);
-    size = layout()->sizeHint();
-    resize(size);
-
-    const int anchorX = targetRect.left() + std::min(targetRect.width() / 2, 24);
-    int x = anchorX - 20;
-    x = std::clamp(x, avail.left(), std::max(avail.left(), avail.right() - size.width()));
-    const int y = m_tailUp ? targetRect.bottom() - 2 : targetRect.top() - size.height() + 2;
-    move(x, y);
-    m_tailX = std::clamp(anchorX - x, Radius + Tail, std::max(Radius + Tail, size.width() - Radius - Tail));
+    // Beside the input, right then left, else under or over it: the first place that is
+    // on the screen and leaves every other input visible.
+    struct Place {
+        Side side;
+        QRect rect;
+    };
+    const auto placed = [&](Side side) {
+        const bool across = side == Side::Right || side == Side::Left;
+        layout()->setContentsMargins(10 + (side == Side::Right ? Tail : 0), 6 + (side == Side::Below ? Tail : 0),
+                                     10 + (side == Side::Left ? Tail : 0), 6 + (side == Side::Above ? Tail : 0));
+        const QSize size = layout()->sizeHint();
+        QPoint at;
+        switch (side) {
+        case Side::Right: at = {targetRect.right() + Gap, targetRect.center().y() - size.height() / 2}; break;
+        case Side::Left: at = {targetRect.left() - Gap - size.width(), targetRect.center().y() - size.height() / 2}; break;
+        case Side::Below: at = {targetRect.left(), targetRect.bottom() + Gap}; break;
+        case Side::Above: at = {targetRect.left(), targetRect.top() - Gap - size.height()}; break;
+        }
+        if (!across)
+            at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - size.width())));
+        return Place{side, QRect(at, size)};
+    };
+    const auto fits = [&](const QRect &r) {
+        return avail.contains(r)
+               && std::none_of(inputs.begin(), inputs.end(), [&](const QRect &input) { return input.intersects(r); });
+    };
+    Place chosen = placed(Side::Below);
+    bool found = false;
+    for (const Side side : {Side::Right, Side::Left, Side::Below, Side::Above}) {
+        const Place candidate = placed(side);
+        if (fits(candidate.rect)) {
+            chosen = candidate;
+            found = true;
+            break;
+        }
+    }
+    if (!found) // nowhere free: under the input (over it near the bottom of the screen)
+        chosen = placed(targetRect.bottom() + chosen.rect.height() <= avail.bottom() ? Side::Below : Side::Above);
+    else
+        chosen = placed(chosen.side); // the margins of the side chosen
+    m_side = chosen.side;
+    resize(chosen.rect.size());
+    move(chosen.rect.topLeft());
+    m_anchor = mapFromGlobal(targetRect.center());
 }
 
 void BalloonHint::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = m_tailUp ? QRectF(0.5, Tail + 0.5, width() - 1.0, height() - Tail - 1.0)
-                                 : QRectF(0.5, 0.5, width() - 1.0, height() - Tail - 1.0);
-    QPainterPath path;
-    path.addRoundedRect(body, Radius, Radius);
-    QPainterPath tail;
-    if (m_tailUp) {
-        tail.moveTo(m_tailX - Tail, body.top() + 1);
-        tail.lineTo(m_tailX, 0.5);
-        tail.lineTo(m_tailX + Tail, body.top() + 1);
-    } else {
-        tail.moveTo(m_tailX - Tail, body.bottom() - 1);
-        tail.lineTo(m_tailX, height() - 0.5);
-        tail.lineTo(m_tailX + Tail, body.bottom() - 1);
-    }
-    tail.closeSubpath();
-    path = path.united(tail);
-    p.setPen(QPen(QColor(0x76, 0x76, 0x76), 1));
-    p.setBrush(QColor(0xff, 0xff, 0xe9));
-    p.drawPath(path);
-}
+    const QColor paper(0xff, 0xff, 0xe9), edge(0x76, 0x76, 0x76);
+    p.fillRect(rect(), paper);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
 
-void BalloonHint::mousePressEvent(QMouseEvent *)
-{
-    hideHint();
+    // The pointer: a small triangle on the side of the input, aimed at it.
+    QPolygonF pointer;
+    const qreal h = height(), w = width();
+    switch (m_side) {
+    case Side::Right: {
+        const qreal y = std::clamp<qreal>(m_anchor.y(), Tail + 2, h - Tail - 2);
+        pointer << QPointF(2, y) << QPointF(2 + Tail, y - Tail * 0.75) << QPointF(2 + Tail, y + Tail * 0.75);
+        break;
+    }
+    case Side::Left: {
+        const qreal y = std::clamp<qreal>(m_anchor.y(), Tail + 2, h - Tail - 2);
+        pointer << QPointF(w - 2, y) << QPointF(w - 2 - Tail, y - Tail * 0.75) << QPointF(w - 2 - Tail, y + Tail * 0.75);
+        break;
+    }
+    case Side::Below: {
+        const qreal x = std::clamp<qreal>(m_anchor.x(), Tail + 2, w - Tail - 2);
+        pointer << QPointF(x, 2) << QPointF(x - Tail * 0.75, 2 + Tail) << QPointF(x + Tail * 0.75, 2 + Tail);
+        break;
+    }
+    case Side::Above: {
+        const qreal x = std::clamp<qreal>(m_anchor.x(), Tail + 2, w - Tail - 2);
+        pointer << QPointF(x, h - 2) << QPointF(x - Tail * 0.75, h - 2 - Tail) << QPointF(x + Tail * 0.75, h - 2 - Tail);
+        break;
+    }
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xd0, 0x8a, 0x00));
+    p.drawPolygon(pointer);
 }

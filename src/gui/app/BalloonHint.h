@@ -1,7 +1,8 @@
 #pragma once
-// The balloon every window uses to point at an input it cannot accept: a small bubble
-// with a warning sign and a text under (or, near the bottom of the screen, over) the
-// input, which closes by itself after a time. It never takes the focus.
+// The balloon every window uses to point at an input it cannot accept: a small opaque
+// box with a warning sign and a text beside the input (right or left, else under or
+// over it), placed so that it covers no other input, which closes by itself after a
+// time or at any click. Clicks pass through it; it never takes the focus.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,9 +21,13 @@ public:
     QString text() const;
     QWidget *target() const { return m_target; }
 
+    // Where the balloon stands, seen from its input.
+    enum class Side { Right, Left, Below, Above };
+    Side side() const { return m_side; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();
@@ -31,6 +36,6 @@ private:
     QLabel *m_text;
     QTimer m_timer;
     QPointer<QWidget> m_target;
-    bool m_tailUp = true; // the tail points up at the input (balloon below it)
-    int m_tailX = 20;
+    Side m_side = Side::Below;
+    QPoint m_anchor; // centre of the input, in the balloon's coordinates
 };

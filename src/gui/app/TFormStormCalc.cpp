@@ -13,6 +13,9 @@
 #include "calc/RoofSizing.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
+#include "gui/app/CalcErrorText.h"
+#include "gui/app/ElidedComboStyle.h"
+#include "gui/app/LinkLabelLook.h"
 #include "gui/app/MessageBoxes.h"
 #include "gui/formulas/FormulaPicture.h"
 #include "gui/hydraulics/TFormMyHint.h"
@@ -28,6 +31,9 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -89,15 +95,48 @@ TFormStormCalc::TFormStormCalc(const StormCalcStartup &startup, QWidget *parent)
     ConnectHandlers();
     FormCreate();
 
-    // Client area 465 × 623 below the menu bar, centred on the screen.
-    resize(465, 623 + ui->MainMenu1->sizeHint().height());
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The inputs keep their natural width when the window grows.
+    ui->LayoutInputs->setColumnStretch(ui->LayoutInputs->columnCount(), 1);
+    PlaceOnScreen();
 }
 
 TFormStormCalc::~TFormStormCalc()
 {
     FormDestroy();
+}
+
+// Client area 465 × 623 below the menu bar, centred on the screen; on a screen too low
+// for it (a small screen at a large scale) the window takes the available height, title
+// bar and menu bar on screen, and the panels scroll.
+void TFormStormCalc::PlaceOnScreen()
+{
+    QSize wanted(465, 623 + ui->MainMenu1->sizeHint().height()); // px
+    QScreen *screen = this->screen();
+    if (!screen) {
+        resize(wanted);
+        return;
+    }
+    const QRect avail = screen->availableGeometry();
+    // The frame does not exist before the window is shown: a usual title bar and border.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8; // px
+    const int room = avail.height() - titleBar;
+    if (minimumSizeHint().height() > room || wanted.height() > room) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("ScrollCentral"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        QWidget *central = takeCentralWidget();
+        const int contentWidth = std::max(wanted.width(), central->minimumSizeHint().width());
+        scroll->setWidget(central);
+        setCentralWidget(scroll);
+        wanted.setHeight(room);
+        wanted.setWidth(std::min(avail.width(), contentWidth + scroll->verticalScrollBar()->sizeHint().width() + 4));
+    }
+    resize(wanted);
+    QPoint at(avail.center().x() - wanted.width() / 2, avail.center().y() - (wanted.height() + titleBar) / 2);
+    at.setX(std::max(at.x(), avail.left()));
+    at.setY(std::max(at.y(), avail.top()));
+    move(at);
 }
 
 int TFormStormCalc::calcMode() const
@@ -170,15 +209,20 @@ void TFormStormCalc::DeferredStartup()
     ui->cbb_City->setEnabled(true);
     try {
         LoadSettings();
-    } catch (const CoreError &) {
+    } catch (const CoreError &e) {
         // Restoring ends at the failing step; the inputs restored so far stay.
-    } catch (const std::exception &) {
+        MessageBoxes::showError(this, QStringLiteral("上次的设置没有全部恢复：") + e.message());
+    } catch (const std::exception &e) {
+        MessageBoxes::showError(this, QStringLiteral("上次的设置没有全部恢复：") + QString::fromLocal8Bit(e.what()));
     }
     StartupLoading = false;
 
     try {
         MyCalcFuncMain();
-    } catch (...) {
+    } catch (const CoreError &e) {
+        MessageBoxes::showError(this, e.message());
+    } catch (const std::exception &e) {
+        MessageBoxes::showError(this, QString::fromLocal8Bit(e.what()));
     }
     m_startupFinished = true;
     Q_EMIT startupDone();
@@ -277,6 +321,18 @@ void TFormStormCalc::ConnectHandlers()
     connect(ui->cbb_City, &QComboBox::activated, this, [this] { cbb_CityChange(); });
     connect(ui->cbb_City, &TPlacePicker::typed, this, [this] { cbb_CityChange(); });
     connect(ui->cbb_City, &TPlacePicker::dropDown, this, [this] { cbb_CityDropDown(); });
+    // Enter on a typed name that matches nothing: the last picked place comes back.
+    connect(ui->cbb_Province, &TPlacePicker::restoreRequested, this, [this] {
+        ui->cbb_Province->replaceItems(PlaceLists::Names(m_core.provinceList()), m_core.currentProvince());
+        ui->Label_Notice->setText(m_placeNotice);
+    });
+    connect(ui->cbb_City, &TPlacePicker::restoreRequested, this, [this] {
+        ui->cbb_City->replaceItems(PlaceLists::Names(m_core.cityList()), m_core.currentCity());
+        ui->Label_Notice->setText(m_placeNotice);
+    });
+    ui->Memo_Result->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui->ComboBoxFormulaInCity->setStyle(new ElidedComboStyle(ui->ComboBoxFormulaInCity));
+    ui->ComboBoxFormulaInCity->view()->setTextElideMode(Qt::ElideNone);
     // The typing search of both pickers; their lists fill once the database is open.
     ui->cbb_Province->replaceItems({});
     ui->cbb_City->replaceItems({});
@@ -307,12 +363,16 @@ void TFormStormCalc::ConnectHandlers()
             continue;
         m_labelInputs.insert(label, input);
         setCaption(label, label->text());
-        if (label != ui->btn_GouKuan && label != ui->btn_GouCuCaoXiShu)
+        if (label != ui->btn_GouKuan && label != ui->btn_GouCuCaoXiShu) {
             connect(label, &QToolButton::clicked, this, [this, label = label] { btn_RepeatYearClick(label); });
+            LinkLabelLook::apply(label);
+            m_linkLabels << label;
+        }
         if (auto *edit = qobject_cast<QLineEdit *>(input)) {
             m_numericEdits << edit;
             edit->setAttribute(Qt::WA_InputMethodEnabled, false);
             edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] { EditTextEdited(edit); });
         }
     }
     ui->ComboBoxRepeatYear->setAccessibleName(ui->EditRepeatYear->accessibleName());
@@ -349,16 +409,20 @@ void TFormStormCalc::LoadProvinces()
 void TFormStormCalc::cbb_ProvinceChange()
 {
     TPlacePicker *picker = ui->cbb_Province;
-    m_core.clearCurrentPlace();
     if (picker->currentIndex() >= 0) {
+        m_core.clearCurrentPlace();
         const QStringList cities = m_core.selectProvince(picker->itemText(picker->currentIndex()));
         ui->cbb_City->replaceItems(cities, cities.value(0));
         cbb_CityChange();
         return;
     }
-    // Typing: the list shrinks to the provinces whose initials begin with the text.
+    // Typing: the list shrinks to the provinces whose initials begin with the text. The
+    // place whose formulas are loaded stays the place of the calculation until another
+    // one is picked.
     const QString typed = picker->currentText();
-    picker->setTypedItems(PlaceLists::Filter(m_core.provinceList(), typed), typed);
+    const QStringList matches = PlaceLists::Filter(m_core.provinceList(), typed);
+    picker->setTypedItems(matches, typed);
+    ShowTypingNotice(typed, matches.isEmpty(), QStringLiteral("省/直辖市"));
 }
 
 void TFormStormCalc::cbb_CityChange()
@@ -373,12 +437,16 @@ void TFormStormCalc::cbb_CityChange()
         return;
     }
     const QString typed = city->currentText();
-    city->setTypedItems(PlaceLists::Filter(m_core.cityList(), typed), typed);
-    if (typed.trimmed().isEmpty())
+    const QStringList matches = PlaceLists::Filter(m_core.cityList(), typed);
+    city->setTypedItems(matches, typed);
+    ShowTypingNotice(typed, matches.isEmpty(), QStringLiteral("市/地"));
+    if (typed.trimmed().isEmpty() || matches.isEmpty())
         return;
-    // The formulas of the city chosen before typing are built again.
+    // The formulas of the city chosen before typing are built again; the formula chosen
+    // among them stays chosen.
     ApplyCityFormulaView(
-        LoadCityFormulas(m_core, m_core.currentProvince(), m_core.currentCity(), ui->chk_ShowMainFOnly->isChecked()));
+        LoadCityFormulas(m_core, m_core.currentProvince(), m_core.currentCity(), ui->chk_ShowMainFOnly->isChecked()),
+        ui->ComboBoxFormulaInCity->currentIndex());
 }
 
 void TFormStormCalc::cbb_ProvinceDropDown()
@@ -395,7 +463,7 @@ void TFormStormCalc::cbb_CityDropDown()
         picker->replaceItems(PlaceLists::Names(m_core.cityList()), picker->itemText(picker->currentIndex()));
 }
 
-void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view)
+void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view, int keepIndex)
 {
     QComboBox *picker = ui->ComboBoxFormulaInCity;
     if (view.cleared) {
@@ -434,6 +502,15 @@ void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view)
     ui->menu_Del->setEnabled(editorAvailable && view.modifyEnabled);
     ui->menu_modify->setEnabled(editorAvailable && view.modifyEnabled);
     ui->Label_Notice->setText(view.notice);
+    m_placeNotice = view.notice;
+    // The drop-down list shows whole titles; the closed box elides them.
+    int widest = picker->width();
+    const QFontMetrics metrics(picker->view()->font());
+    for (int i = 0; i < picker->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(picker->itemText(i)) + 32); // + margins and scroll bar, px
+    if (QScreen *screen = picker->screen())
+        widest = std::min(widest, screen->availableGeometry().width() / 2);
+    picker->view()->setMinimumWidth(widest);
 
     if (!view.message.isEmpty()) {
         MessageBoxes::show(this, AppLook::applicationTitle(), view.message, QMessageBox::NoIcon);
@@ -455,9 +532,11 @@ void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view)
         ui->EditRepeatYear->hide();
     }
 
-    if (view.selectedIndex >= 0 && view.selectedIndex < picker->count()) {
+    const int selected =
+        view.pickerEnabled && keepIndex >= 0 && keepIndex < picker->count() ? keepIndex : view.selectedIndex;
+    if (selected >= 0 && selected < picker->count()) {
         const QSignalBlocker block(picker);
-        picker->setCurrentIndex(view.selectedIndex);
+        picker->setCurrentIndex(selected);
     }
     if (view.calculate)
         ComboBoxFormulaInCityChange();
@@ -468,7 +547,7 @@ void TFormStormCalc::ComboBoxFormulaInCityChange()
     QComboBox *picker = ui->ComboBoxFormulaInCity;
     if (picker->count() == 0)
         return;
-    picker->setToolTip(picker->currentText());
+    UpdateFormulaToolTip();
     MyCalcFuncMain();
 }
 
@@ -499,8 +578,10 @@ CalcInputTexts TFormStormCalc::ReadInputTexts() const
     in.bianPoXiShu = ui->EditBianPoXiShu->text();
     in.material = ui->cbb_Pipe->currentIndex() >= 0 ? ui->cbb_Pipe->currentText() : QString();
     in.calcByInner = ui->chk_CalcByInner->isChecked();
-    in.province = ui->cbb_Province->currentIndex() >= 0 ? ui->cbb_Province->currentText() : QString();
-    in.city = ui->cbb_City->currentIndex() >= 0 ? ui->cbb_City->currentText() : QString();
+    // The place whose formula list is loaded, whatever the pickers show while the user
+    // types in them.
+    in.province = m_core.currentProvince();
+    in.city = m_core.currentCity();
     return in;
 }
 
@@ -546,6 +627,9 @@ void TFormStormCalc::MyCalcFuncMain()
         QWidget *edit = editOf(error->field);
         if (edit == ui->EditRepeatYear && ui->ComboBoxRepeatYear->isVisible())
             edit = ui->ComboBoxRepeatYear;
+        // On a low screen the panels scroll: the input comes into view first.
+        if (auto *scroll = qobject_cast<QScrollArea *>(centralWidget()))
+            scroll->ensureWidgetVisible(edit);
         edit->setFocus();
         m_balloon->showOver(edit, error->text(), 5000); // shown for 5000 ms
         return;
@@ -575,18 +659,60 @@ void TFormStormCalc::MyCalcFuncMain()
         const QSignalBlocker block(picker);
         picker->setCurrentIndex(area.selectedItem);
     }
-    ui->LabelFormulaLeft->setVisible(area.labelsVisible);
-    ui->LabelFormulaRight->setVisible(area.labelsVisible);
-    ui->PanelMid->setVisible(area.labelsVisible);
-    SetFormulaPanelCaption(area.labelsVisible ? QString() : area.panelCaption);
+    // A run that found no formula (an automatic city without one for P and t) shows
+    // none: the panel says why and there is no formula picture to save.
+    const bool noFormula = !outcome.error && !outcome.computed && !area.texts && area.labelsVisible;
+    if (noFormula) {
+        ShowFormulaTexts(QString(), QString(), QString(), QString(), QString());
+        if (!picker->isEnabled()) {
+            const QSignalBlocker block(picker);
+            picker->setCurrentIndex(-1);
+        }
+    }
+    const bool labels = area.labelsVisible && !noFormula;
+    ui->LabelFormulaLeft->setVisible(labels);
+    ui->LabelFormulaRight->setVisible(labels);
+    ui->PanelMid->setVisible(labels);
+    SetFormulaPanelCaption(noFormula ? NoFormulaReason(outcome.book) : labels ? QString() : area.panelCaption);
+    SetFormulaPictureEnabled(!ui->LabelFormulaTop->text().isEmpty() && labels);
+    UpdateFormulaToolTip();
 
     if (outcome.bookShown || outcome.error) {
         ui->Memo_Result->setPlainText(outcome.book);
-        if (ui->menu_ScrollCalcBookToBotoom->isChecked())
+        if (ui->menu_ScrollCalcBookToBotoom->isChecked()) {
+            // Unwrapped lines may bring the horizontal scroll bar: the last line is
+            // scrolled to once the book is laid out with it.
             ui->Memo_Result->moveCursor(QTextCursor::End);
+            QScrollBar *bar = ui->Memo_Result->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
     }
     if (outcome.error)
-        MessageBoxes::showError(this, *outcome.error);
+        MessageBoxes::showError(this, CalcErrorDisplayText(*outcome.error));
+}
+
+// A typed name that matches no place is said so on the notice line, quietly; the
+// notice of the loaded city comes back when names match again.
+void TFormStormCalc::ShowTypingNotice(const QString &typed, bool noMatch, const QString &kind)
+{
+    if (noMatch && !typed.trimmed().isEmpty())
+        ui->Label_Notice->setText(
+            QStringLiteral("没有与“%1”相符的%2，按Enter恢复原来的选择").arg(typed.trimmed(), kind));
+    else
+        ui->Label_Notice->setText(m_placeNotice);
+}
+
+// The formula picker's tooltip: the whole title of the item it shows.
+void TFormStormCalc::UpdateFormulaToolTip()
+{
+    QComboBox *picker = ui->ComboBoxFormulaInCity;
+    picker->setToolTip(picker->currentIndex() >= 0 ? picker->currentText() : QString());
+}
+
+void TFormStormCalc::SetFormulaPictureEnabled(bool enabled)
+{
+    for (QAction *action : {ui->BMP1, ui->JPG1, ui->PNG1, ui->BMP2, ui->mniJPG2, ui->mniPNG2})
+        action->setEnabled(enabled);
 }
 
 void TFormStormCalc::Button1Click()
@@ -605,8 +731,30 @@ void TFormStormCalc::Button1Click()
 }
 
 // ---------------------------------------------------------------------------------
-// Input filter: numeric edits take digits, "." and Backspace; a released key
-// recalculates; a click hides the balloon.
+// Input filter: numeric edits take digits, "." and Backspace (full-width digits and
+// points too, written as ASCII); a changed text recalculates; a click hides the balloon.
+
+namespace {
+bool isNumberCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || u == u'.' || (u >= 0xFF10 && u <= 0xFF19) || u == 0xFF0E || u == 0x3002;
+}
+}
+
+// The user changed the text (typing, pasting, deleting): full-width digits become ASCII
+// ones where they stand, then the inputs are computed again. A key that changes nothing
+// (Enter, Esc, the release of the key that closed a message box) computes nothing.
+void TFormStormCalc::EditTextEdited(QLineEdit *edit)
+{
+    const QString ascii = AsciiNumberText(edit->text());
+    if (ascii != edit->text()) {
+        const int caret = edit->cursorPosition();
+        edit->setText(ascii);
+        edit->setCursorPosition(caret);
+    }
+    MyCalcFuncMain();
+}
 
 bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
 {
@@ -618,15 +766,11 @@ bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
             const QString text = key->text();
             if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 for (const QChar c : text)
-                    if (!(c.isDigit() && c.unicode() < 128) && c != u'.')
+                    if (!isNumberCharacter(c))
                         return true;
             }
             break;
         }
-        case QEvent::KeyRelease:
-            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                MyCalcFuncMain();
-            break;
         case QEvent::MouseButtonPress:
             m_balloon->hideHint();
             break;
@@ -837,11 +981,26 @@ void TFormStormCalc::ArrangeTabOrder()
         QWidget *widget = grid->itemAt(i)->widget();
         if (!widget || widget->focusPolicy() == Qt::NoFocus)
             continue;
+        // The labels that open explanations follow the inputs (below).
+        if (m_linkLabels.contains(qobject_cast<QToolButton *>(widget)))
+            continue;
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
         cells.append({row, column, widget});
     }
     std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    const qsizetype inputCount = cells.size();
+    for (int i = 0; i < grid->count(); ++i) {
+        auto *label = qobject_cast<QToolButton *>(grid->itemAt(i)->widget());
+        if (!label || !m_linkLabels.contains(label) || label->isHidden())
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.append({row, column, label});
+    }
+    std::stable_sort(cells.begin() + inputCount, cells.end(), [](const Cell &a, const Cell &b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
     for (qsizetype i = 1; i < cells.size(); ++i)
@@ -958,6 +1117,8 @@ void TFormStormCalc::LoadSettings()
             edit->setText(text);
     ui->EditGouKuan->setText(stored.gouKuan);
     ui->EditGouCuCaoXiShu->setText(stored.gouCuCaoXiShu);
+    if (!IsBlankText(stored.bianPoXiShu))
+        ui->EditBianPoXiShu->setText(stored.bianPoXiShu);
     if (const std::optional<int> pipe = PipeIndexToSelect(stored.pipeIndex, ui->cbb_Pipe->count())) {
         const QSignalBlocker block(ui->cbb_Pipe);
         ui->cbb_Pipe->setCurrentIndex(*pipe);
@@ -987,7 +1148,10 @@ void TFormStormCalc::LoadSettings()
         cbb_CityChange();
         return ui->ComboBoxFormulaInCity->count();
     };
-    steps.selectFormula = [&](int index) { select(ui->ComboBoxFormulaInCity, index); };
+    steps.selectFormula = [&](int index) {
+        select(ui->ComboBoxFormulaInCity, index);
+        UpdateFormulaToolTip();
+    };
     RestoreStoredPlace(stored, itemsOf(ui->cbb_Province), steps);
 }
 
@@ -1012,6 +1176,7 @@ void TFormStormCalc::SaveSettings()
     s.pipeIndex = ui->cbb_Pipe->currentIndex();
     s.gouKuan = ui->EditGouKuan->text();
     s.gouCuCaoXiShu = ui->EditGouCuCaoXiShu->text();
+    s.bianPoXiShu = ui->EditBianPoXiShu->text();
     s.calcMode = calcMode();
     ::SaveSettings(m_core.settingsPath(), s);
 }

@@ -65,6 +65,7 @@ protected:
 private:
     // Start-up and shutdown.
     void FormCreate();
+    void PlaceOnScreen();
     void DeferredStartup();
     void FormDestroy();
     bool LoadFormulaDatabase();
@@ -78,7 +79,9 @@ private:
     void cbb_CityChange();
     void cbb_ProvinceDropDown();
     void cbb_CityDropDown();
-    void ApplyCityFormulaView(const CityFormulaView &view);
+    // keepIndex: the formula item to keep selected when the list offers it (-1: the
+    // view's own selection).
+    void ApplyCityFormulaView(const CityFormulaView &view, int keepIndex = -1);
     void ComboBoxFormulaInCityChange();
     void ComboBoxRepeatYearChange();
 
@@ -98,6 +101,9 @@ private:
     void ShowFormulaTexts(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
                           const QString &right);
     void SetFormulaPanelCaption(const QString &caption);
+    void UpdateFormulaToolTip();
+    void ShowTypingNotice(const QString &typed, bool noMatch, const QString &kind);
+    void SetFormulaPictureEnabled(bool enabled);
     void BMP1Click(int tag);
 
     // Settings.
@@ -106,6 +112,7 @@ private:
 
     CalcInputTexts ReadInputTexts() const;
     QLineEdit *editOf(CalcInputField field) const;
+    void EditTextEdited(QLineEdit *edit);
     int BookTextWidth(const QString &text) const;
     QRadioButton *modeButton(int tag) const;
     void Button1Click();
@@ -118,7 +125,9 @@ private:
     QPointer<TFormMyHint> FormMyHint;
     QHash<QToolButton *, QWidget *> m_labelInputs; // label button → its input
     QList<QLineEdit *> m_numericEdits;
+    QList<QToolButton *> m_linkLabels; // label buttons that open an explanation
 
+    QString m_placeNotice;  // the notice of the loaded city's formulas
     QString m_lastProvince; // place of the last calculation
     QString m_lastCity;
     bool StartupLoading = true;

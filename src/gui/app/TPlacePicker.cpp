@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -9,6 +10,43 @@
 TPlacePicker::TPlacePicker(QWidget *parent)
     : QComboBox(parent)
 {
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, &TPlacePicker::showChosenName);
+}
+
+// A long name such as "北碚区(嘉陵江以南)" shows its beginning; the tooltip has it whole.
+void TPlacePicker::showChosenName()
+{
+    const bool chosen = currentIndex() >= 0;
+    setToolTip(chosen ? currentText() : QString());
+    if (chosen && lineEdit())
+        lineEdit()->setCursorPosition(0);
+}
+
+bool TPlacePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress && currentIndex() < 0) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterOnTypedText();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TPlacePicker::enterOnTypedText()
+{
+    if (currentIndex() >= 0)
+        return;
+    if (m_completer && m_completer->popup())
+        m_completer->popup()->hide();
+    if (count() > 0) {
+        setCurrentIndex(0);
+        Q_EMIT activated(0);
+    } else {
+        Q_EMIT restoreRequested();
+    }
 }
 
 void TPlacePicker::ensureTypingSetup()
@@ -24,6 +62,9 @@ void TPlacePicker::ensureTypingSetup()
         m_completer->setCaseSensitivity(Qt::CaseInsensitive);
         m_completer->setMaxVisibleItems(maxVisibleItems());
         connect(lineEdit(), &QLineEdit::textEdited, this, &TPlacePicker::onTextEdited);
+        lineEdit()->installEventFilter(this);
+        // Enter that reaches the edit past the list opened by typing.
+        connect(lineEdit(), &QLineEdit::returnPressed, this, &TPlacePicker::enterOnTypedText);
         lineEdit()->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     }
     if (completer() != m_completer)
@@ -58,6 +99,7 @@ void TPlacePicker::replaceItems(const QStringList &names, const QString &keepSel
     clear();
     addItems(names);
     setCurrentIndex(keepSelected.isNull() ? -1 : findText(keepSelected, Qt::MatchExactly));
+    showChosenName();
 }
 
 void TPlacePicker::setTypedItems(const QStringList &names, const QString &typed)

@@ -3,6 +3,9 @@
 // typing pinyin initials. While the user types, the window replaces the items by the
 // names that match and the list opens under the box without taking the keyboard, so
 // that typing goes on; opening the list with the arrow first announces dropDown().
+// Enter on typed text picks the first name listed, or, when none is, asks the window to
+// put the last picked place back (restoreRequested). Typed text never becomes an item.
+// A chosen name shows its beginning, the whole name in the tooltip.
 #include <QComboBox>
 
 class QCompleter;
@@ -28,8 +31,15 @@ Q_SIGNALS:
     void dropDown();
     // The user typed (or deleted) text in the box; no item is selected any more.
     void typed();
+    // Enter on typed text that names no listed place.
+    void restoreRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showChosenName();
+    void enterOnTypedText();
     void ensureTypingSetup();
     void onTextEdited(const QString &text);
     void openTypedList();

@@ -71,6 +71,26 @@ void TestCalcDriver::readInputs_data()
     QTest::newRow("hanging slope not read in mode 1") << 1 << "北京" << "hang" << "0" << "" << F::XuanDiaoGuanPoDu;
     QTest::newRow("k mode 2") << 2 << "北京" << "k" << "0" << "[流量校正系数k]" << F::FlowK;
     QTest::newRow("k not read in mode 3") << 3 << "北京" << "k" << "0" << "" << F::FlowK;
+    // Negative values are refused like 0, wherever they come from (a paste, the
+    // settings file, the command line).
+    QTest::newRow("negative area") << 3 << "北京" << "F" << "-500" << "[汇水面积F]" << F::FlowArea;
+    QTest::newRow("negative psi") << 3 << "北京" << "psi" << "-0.5" << "[综合径流系数ψ]" << F::RunoffCoefficient;
+    QTest::newRow("psi above 1") << 1 << "北京" << "psi" << "1.01" << "[综合径流系数ψ]" << F::RunoffCoefficient;
+    QTest::newRow("psi 1") << 1 << "北京" << "psi" << "1" << "" << F::RunoffCoefficient;
+    QTest::newRow("negative k") << 1 << "北京" << "k" << "-1" << "[流量校正系数k]" << F::FlowK;
+    QTest::newRow("negative pipes") << 1 << "北京" << "n" << "-1" << "[管道数量]" << F::PipeNum;
+    QTest::newRow("negative slope") << 1 << "北京" << "slope" << "-10" << "[排出管坡度(‰)]" << F::HengGuanPoDu;
+    QTest::newRow("negative hanging slope") << 2 << "北京" << "hang" << "-10" << "[悬吊管坡度]" << F::XuanDiaoGuanPoDu;
+    QTest::newRow("negative t") << 1 << "北京" << "t" << "-5" << "[降雨历时t(分钟)]" << F::StormTime;
+    QTest::newRow("P below 0.001") << 1 << "北京" << "P" << "0.0009" << "[重现期P]" << F::RepeatYear;
+    QTest::newRow("P 0.001") << 1 << "北京" << "P" << "0.001" << "" << F::RepeatYear;
+    QTest::newRow("t below 0.001") << 1 << "北京" << "t" << "0.0005" << "[降雨历时t(分钟)]" << F::StormTime;
+    QTest::newRow("t 0.001") << 1 << "北京" << "t" << "0.001" << "" << F::StormTime;
+    // What a Chinese input method types: full-width digits and points.
+    QTest::newRow("full-width digits") << 1 << "北京" << "P" << "１０" << "" << F::RepeatYear;
+    QTest::newRow("full-width point") << 3 << "北京" << "psi" << "０．６５" << "" << F::RunoffCoefficient;
+    QTest::newRow("ideographic full stop") << 1 << "北京" << "F" << "500。5" << "" << F::FlowArea;
+    QTest::newRow("full-width minus stays refused") << 1 << "北京" << "F" << "－5" << "[汇水面积F]" << F::FlowArea;
 }
 
 void TestCalcDriver::readInputs()
@@ -149,15 +169,29 @@ void TestCalcDriver::ditchInputs()
     in.material = QStringLiteral("梯形暗沟");
     QVERIFY(!ReadCalcInputs(d, in));
     QCOMPARE(d.A_明沟边坡系数, 2.0);
+    // The ditch inputs are named as their labels show them.
     in.gouCuCaoXiShu = QStringLiteral("x");
-    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[暗沟粗糙系数]"));
+    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[沟渠粗糙系数]"));
     in.material = QStringLiteral("梯形明沟");
     in.gouKuan = QStringLiteral("0");
-    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[明沟宽度]"));
+    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[沟渠底宽(m)]"));
+    in.gouKuan = QStringLiteral("-0.4");
+    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[沟渠底宽(m)]"));
     in.gouKuan = QStringLiteral("1");
     in.gouCuCaoXiShu = QStringLiteral("0.02");
     in.bianPoXiShu = QStringLiteral("");
     QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[边坡系数]"));
+    in.bianPoXiShu = QStringLiteral("-1");
+    QCOMPARE(ReadCalcInputs(d, in)->label, QStringLiteral("[边坡系数]"));
+    // A rectangular ditch hides the side slope: whatever stands there is not read.
+    in.material = QStringLiteral("矩形暗沟");
+    QVERIFY(!ReadCalcInputs(d, in));
+    QCOMPARE(d.A_明沟边坡系数, 0.0);
+    in.pipeNum = QStringLiteral("-2");
+    const auto count = ReadCalcInputs(d, in);
+    QVERIFY(count);
+    QCOMPARE(count->label, QStringLiteral("[沟渠数量n]"));
+    QCOMPARE(count->field, CalcInputField::PipeNum);
 }
 
 void TestCalcDriver::detailedModeReadsOnlyT1()

@@ -115,6 +115,7 @@ void TestSettings::storedValues()
     QTEST(s.pipeIndex, "pipeIndex");
     QTEST(s.formulaIndex, "formulaIndex");
     QTEST(s.gouKuan, "gouKuan");
+    QVERIFY(s.bianPoXiShu.isEmpty()); // not stored: the field keeps its text
     QCOMPARE(s.scrollCalcBookToEnd, true);
     QCOMPARE(s.showAreaDefine, true);
     QFETCH(int, mode);
@@ -140,6 +141,7 @@ void TestSettings::saveWritesEveryKeyAndKeepsTheRest()
     s.province = "广东";
     s.city = "深圳";
     s.formulaIndex = 2;
+    s.bianPoXiShu = "1.5";
 
     // A new file: every key in the order of saving, GBK, CR LF.
     const QString fresh = QDir(TestSupport::tempDir()).filePath("options.ini");
@@ -147,7 +149,7 @@ void TestSettings::saveWritesEveryKeyAndKeepsTheRest()
     QCOMPARE(readAll(fresh), gbk("[LASTDATA]\r\n只显示总公式=0\r\n按内径计算=0\r\n省=广东\r\n市=深圳\r\n公式编号=2\r\n"
                                  "重现期=5\r\n降雨历时=5\r\n流量校正系数=1.0\r\n汇水面积=500\r\n综合径流系数=1.00\r\n"
                                  "横管坡度=10.0\r\n悬吊管坡度=10.0\r\n管道数量=1\r\n管材序号=3\r\n明沟宽=0.40\r\n"
-                                 "明沟粗糙系数=0.013\r\n计算类型序号=2\r\n"
+                                 "明沟粗糙系数=0.013\r\n边坡系数=1.5\r\n计算类型序号=2\r\n"
                                  "[OPTIONS]\r\n显示适用范围图示=0\r\n计算书滚动至末尾=1\r\n"));
 
     // An existing file keeps its other sections, keys and comments; with no mode checked
@@ -168,6 +170,7 @@ void TestSettings::roundTrip()
     s.repeatYear = " 3 ";          // typed with blanks: restored exactly
     s.flowArea = "abc";            // invalid texts are saved as they stand
     s.gouKuan = "";
+    s.bianPoXiShu = "0.045"; // a side slope of 0.045 stays 0.045, not the form's 2.0
     s.pipeIndex = 9;
     s.province = "北京 ";          // a trailing blank the picker's item lacks
     s.city = "北京";
@@ -180,6 +183,7 @@ void TestSettings::roundTrip()
     QCOMPARE(back.repeatYear, QString(" 3 "));
     QCOMPARE(back.flowArea, QString("abc"));
     QCOMPARE(back.gouKuan, QString(""));
+    QCOMPARE(back.bianPoXiShu, QString("0.045"));
     QCOMPARE(back.pipeIndex, 9);
     QCOMPARE(back.province, QString("北京 "));
     QCOMPARE(back.formulaIndex, -1);
@@ -196,8 +200,9 @@ void TestSettings::restorePlace_data()
     QTest::addColumn<QString>("steps");
     const QStringList both{"广东", "北京"};
     QTest::newRow("both found") << "广东" << "深圳" << 2 << both << "P0 C1 F2";
-    QTest::newRow("formula beyond the list") << "广东" << "深圳" << 3 << both << "P0 C1 F-1";
-    QTest::newRow("no formula stored") << "广东" << "深圳" << -1 << both << "P0 C1 F-1";
+    // A formula the city's list does not have: its first formula.
+    QTest::newRow("formula beyond the list") << "广东" << "深圳" << 3 << both << "P0 C1 F0";
+    QTest::newRow("no formula stored") << "广东" << "深圳" << -1 << both << "P0 C1 F0";
     QTest::newRow("other province") << "北京" << "北京" << 0 << both << "P1 C0 F0";
     // A city that is gone: its province's first city is chosen once more, and the
     // formula is left as that choice made it.
@@ -227,8 +232,9 @@ void TestSettings::indexesToSelect()
     QCOMPARE(PipeIndexToSelect(7, 12), std::optional<int>(7));
     QCOMPARE(PipeIndexToSelect(12, 12), std::nullopt); // the list got shorter
     QCOMPARE(FormulaIndexToSelect(0, 1), 0);
-    QCOMPARE(FormulaIndexToSelect(1, 1), -1);
-    QCOMPARE(FormulaIndexToSelect(-1, 1), -1);
+    QCOMPARE(FormulaIndexToSelect(1, 1), 0);
+    QCOMPARE(FormulaIndexToSelect(-1, 1), 0);
+    QCOMPARE(FormulaIndexToSelect(0, 0), -1);
     QCOMPARE(StoredItemIndex({"广东", "北京"}, "北京"), 1);
     QCOMPARE(StoredItemIndex({"广东", " "}, " "), -1); // blank never matches
 }

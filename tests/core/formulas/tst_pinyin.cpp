@@ -74,6 +74,32 @@ private Q_SLOTS:
         QCOMPARE(PlaceLists::Filter(list, typed), names);
     }
 
+    // Zone names are found by the initials of their words, parentheses or not.
+    void typingFindsZoneNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        const QString north = QStringLiteral("北碚区(嘉陵江以北)"), south = QStringLiteral("北碚区(嘉陵江以南)");
+        const QString west = QStringLiteral("深圳(西部流域)"), east = QStringLiteral("深圳（东部流域）");
+        QTest::newRow("szx") << QStringLiteral("szx") << QStringList{west};
+        QTest::newRow("szd: full-width parentheses") << QStringLiteral("szd") << QStringList{east};
+        QTest::newRow("sz lists both zones") << QStringLiteral("sz") << QStringList{east, west};
+        QTest::newRow("bbqj") << QStringLiteral("bbqj") << QStringList{north, south};
+        QTest::newRow("bbqjljyn") << QStringLiteral("bbqjljyn") << QStringList{south};
+        QTest::newRow("typed with the parenthesis") << QStringLiteral("bbq(jljyb") << QStringList{north};
+        QTest::newRow("typed Chinese") << QStringLiteral("深圳西") << QStringList{west};
+        QTest::newRow("no match") << QStringLiteral("bbqx") << QStringList{};
+    }
+    void typingFindsZoneNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        const PlaceList list = PlaceLists::WithInitials(PlaceLists::SortedUnique(
+            {QStringLiteral("北碚区(嘉陵江以北)"), QStringLiteral("北碚区(嘉陵江以南)"), QStringLiteral("深圳(西部流域)"),
+             QStringLiteral("深圳（东部流域）"), QStringLiteral("北京")}));
+        QCOMPARE(PlaceLists::Filter(list, typed), names);
+    }
+
     void chineseNumeral_data()
     {
         QTest::addColumn<int>("k");
