@@ -166,7 +166,7 @@ int main(int argc, char **argv)
             code = Cli::fail(core.database().errorText);
             break;
         case FormulaDatabase::OpenResult::WrongVersion:
-            code = 1; // the program ends without a word on a database of another version
+            code = Cli::fail(core.database().errorText); // the window ends without a word; a script needs the reason
             break;
         }
     } catch (const CoreError &e) {

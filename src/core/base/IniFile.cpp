@@ -70,13 +70,10 @@ IniFile::Line IniFile::parseLine(const QString &text)
 IniFile IniFile::parse(const QByteArray &bytes)
 {
     IniFile ini;
-    QString text = TextFile::decode(bytes, &ini.m_encoding);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString &l : lines)
+    TextFile::Content content = TextFile::parse(bytes);
+    ini.m_encoding = content.encoding;
+    ini.m_kept = std::move(content.kept);
+    for (const QString &l : std::as_const(content.lines))
         ini.m_lines.append(parseLine(l));
     ini.m_exists = true;
     return ini;
@@ -213,15 +210,12 @@ QStringList IniFile::lines() const
 
 QByteArray IniFile::toBytes() const
 {
-    QString text;
-    for (const Line &l : m_lines)
-        text += l.text + QStringLiteral("\r\n");
-    return TextFile::encode(text, m_encoding);
+    return TextFile::compose(lines(), m_encoding, m_kept);
 }
 
 void IniFile::save(const QString &path) const
 {
-    TextFile::write(path, lines(), m_encoding);
+    TextFile::write(path, lines(), m_encoding, m_kept);
 }
 
 void IniFile::writeValue(const QString &path, const QString &section, const QString &key, const QString &value)

@@ -1,6 +1,8 @@
 #pragma once
 // INI files as the program keeps them (settings, custom pipes): sections in square
-// brackets, "key=value" lines, GBK text unless a byte-order mark says UTF-8 or UTF-16.
+// brackets, "key=value" lines, read and written back in the encoding TextFile finds
+// (a byte-order mark, else UTF-8 when the text is UTF-8, else GBK); a line whose bytes
+// are neither is written back as stored unless its key is changed.
 // Section and key names match without regard to letter case (an exactly spelled
 // section wins over one that differs in case); values are trimmed and lose one pair of
 // surrounding quotes. Changing a key rewrites only that key's line: every other
@@ -52,8 +54,8 @@ public:
     QStringList lines() const;
     // The whole text with CR LF line ends, encoded as read (GBK for a new file).
     QByteArray toBytes() const;
-    // Writes the file through a safe save: the old file stays whole when anything
-    // fails. Throws CoreError.
+    // Writes the file through SafeSave: the old file stays whole when anything fails
+    // (a full disk included). Throws CoreError naming the file and the reason.
     void save(const QString &path) const;
 
     // Reads path, sets one key and saves it back.
@@ -75,5 +77,6 @@ private:
 
     QList<Line> m_lines;
     Encoding m_encoding = Encoding::Gbk;
+    TextFile::KeptLines m_kept; // lines whose bytes are neither UTF-8 nor GBK
     bool m_exists = false;
 };

@@ -1,13 +1,67 @@
 #include "base/TextFile.h"
 
 #include "base/CoreError.h"
+#include "base/SafeSave.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace TextFile {
+
+namespace {
+
+bool isPlainAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The text of bytes when they are valid UTF-8 throughout.
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = dec.decode(bytes);
+    if (dec.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Splits at CR LF, LF or CR; a line end after the last line adds no empty line.
+QList<QByteArray> splitLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+QStringList splitText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the line end of the last line
+    return lines;
+}
+
+} // namespace
 
 QByteArray toGbk(const QString &text)
 {
@@ -34,6 +88,9 @@ QString decode(const QByteArray &bytes, Encoding *encoding)
     } else if (bytes.startsWith("\xFE\xFF")) {
         e = Encoding::Utf16BE;
         text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    } else if (std::optional<QString> utf8 = isPlainAscii(bytes) ? std::nullopt : strictUtf8(bytes)) {
+        e = Encoding::Utf8;
+        text = std::move(*utf8);
     } else {
         text = fromGbk(bytes);
     }
@@ -47,6 +104,8 @@ QByteArray encode(const QString &text, Encoding encoding)
     switch (encoding) {
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf8:
+        return text.toUtf8();
     case Encoding::Utf16LE:
         return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
     case Encoding::Utf16BE:
@@ -57,32 +116,64 @@ QByteArray encode(const QString &text, Encoding encoding)
     return toGbk(text);
 }
 
+Content parse(const QByteArray &bytes)
+{
+    Content content;
+    const QString text = decode(bytes, &content.encoding);
+    content.lines = splitText(text);
+    if (content.encoding != Encoding::Gbk || toGbk(text) == bytes)
+        return content;
+    // Some bytes are neither UTF-8 nor GBK: find the lines that do not come back the
+    // same and keep their bytes. The line ends are ASCII in both, so the lines of the
+    // bytes are the lines of the text.
+    const QList<QByteArray> raw = splitLines(bytes);
+    if (raw.size() != content.lines.size())
+        return content; // cannot happen for GBK; nothing is kept rather than the wrong bytes
+    QStringDecoder dec("GBK");
+    QStringEncoder enc("GBK");
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (isPlainAscii(raw.at(i)) || enc.encode(content.lines.at(i)) == raw.at(i))
+            continue;
+        content.kept[content.lines.at(i)].append(raw.at(i));
+    }
+    return content;
+}
+
+QByteArray compose(const QStringList &lines, Encoding encoding, const KeptLines &kept)
+{
+    if (kept.isEmpty() || encoding != Encoding::Gbk) {
+        QString text;
+        for (const QString &line : lines)
+            text += line + QStringLiteral("\r\n");
+        return encode(text, encoding);
+    }
+    // Each stored line is used once, in the order the lines stood.
+    QHash<QString, qsizetype> used;
+    QByteArray bytes;
+    QStringEncoder enc("GBK");
+    for (const QString &line : lines) {
+        const auto it = kept.constFind(line);
+        qsizetype *next = it != kept.constEnd() ? &used[line] : nullptr;
+        if (next && *next < it->size())
+            bytes += it->at((*next)++);
+        else
+            bytes += enc.encode(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 Content read(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CoreError(QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString()));
-    Content content;
-    QString text = decode(file.readAll(), &content.encoding);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    content.lines = text.split(u'\n');
-    if (!content.lines.isEmpty() && content.lines.last().isEmpty())
-        content.lines.removeLast(); // the line end of the last line
-    return content;
+    return parse(file.readAll());
 }
 
-void write(const QString &path, const QStringList &lines, Encoding encoding)
+void write(const QString &path, const QStringList &lines, Encoding encoding, const KeptLines &kept)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-    QString text;
-    for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    file.write(encode(text, encoding));
-    if (!file.commit())
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    SafeSave::write(path, compose(lines, encoding, kept));
 }
 
 } // namespace TextFile

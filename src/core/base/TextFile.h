@@ -1,17 +1,27 @@
 #pragma once
 // Text files as the program reads and writes them: a byte-order mark names UTF-8 or
-// UTF-16, otherwise the text is GBK; a file is written back in the encoding it was read
-// in, with CR LF line ends, through a safe save (never half-written).
+// UTF-16; without one, a text that is valid UTF-8 and not plain ASCII is UTF-8, any
+// other text GBK. A file is written back in the encoding it was read in, with CR LF
+// line ends, through SafeSave (never half-written). A line whose bytes are neither
+// (they do not come back the same from GBK) is kept as it was stored as long as the
+// program leaves that line's text alone.
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace TextFile {
-enum class Encoding { Gbk, Utf8Bom, Utf16LE, Utf16BE };
+enum class Encoding { Gbk, Utf8Bom, Utf16LE, Utf16BE, Utf8 };
+
+// Lines whose stored bytes the decoding could not carry: the text they read as → their
+// bytes (without the line end), in file order when several read the same.
+using KeptLines = QHash<QString, QList<QByteArray>>;
 
 struct Content {
     QStringList lines;
     Encoding encoding = Encoding::Gbk;
+    KeptLines kept;
 };
 
 QString decode(const QByteArray &bytes, Encoding *encoding = nullptr);
@@ -19,8 +29,15 @@ QByteArray encode(const QString &text, Encoding encoding);
 QByteArray toGbk(const QString &text);
 QString fromGbk(const QByteArray &bytes);
 
+// The lines of a whole text (CR LF, LF or CR ends; the last line's end is optional),
+// with its encoding and the lines to keep byte for byte.
+Content parse(const QByteArray &bytes);
+// The lines joined with CR LF and encoded; a line found in kept is written as stored.
+QByteArray compose(const QStringList &lines, Encoding encoding, const KeptLines &kept = {});
+
 // Throws CoreError when the file cannot be read.
 Content read(const QString &path);
-// Throws CoreError when the file cannot be written; the old file then stays intact.
-void write(const QString &path, const QStringList &lines, Encoding encoding);
+// Throws CoreError naming the file and the reason when it cannot be written; the old
+// file then stays as it was.
+void write(const QString &path, const QStringList &lines, Encoding encoding, const KeptLines &kept = {});
 }

@@ -32,6 +32,27 @@ QString className(const std::exception &e)
 #endif
 }
 
+// The evaluator's errors carry "出错：" already; the window and the command-line tool
+// put it before every error they show, so the error leaves the driver without it.
+QString WithoutErrorPrefix(const QString &message)
+{
+    const QString prefix = QStringLiteral("出错：");
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
+}
+
+// P and t are written into the formula as their general text; below 0.001 that text
+// is in scientific notation (1E-6), which the evaluator cannot read back. Such values
+// are no sensible period or duration either, so they are refused before evaluating.
+std::optional<QString> TinyPeriodOrDurationRefusal(double P, double t)
+{
+    constexpr double Smallest = 0.001;
+    if (!(P >= Smallest))
+        return QStringLiteral("重现期P=%1年太小，不能小于0.001年").arg(NumberText::G(P));
+    if (!(t >= Smallest))
+        return QStringLiteral("降雨历时t=%1分钟太小，不能小于0.001分钟").arg(NumberText::G(t));
+    return std::nullopt;
+}
+
 } // namespace
 
 CalcOutcome RunCalculation(StormCalcCore &state, const CalcRequest &request)
@@ -43,11 +64,16 @@ CalcOutcome RunCalculation(StormCalcCore &state, const CalcRequest &request)
         out.errorClass = QStringLiteral("CoreError");
         return out;
     }
+    if (const std::optional<QString> refusal = TinyPeriodOrDurationRefusal(d.A_重现期, d.A_降雨历时)) {
+        out.error = refusal;
+        out.errorClass = QStringLiteral("CoreError");
+        return out;
+    }
     out.book = QStringLiteral("计算过程：") + CRLF;
     try {
         CalcRun(state, request, out).run();
     } catch (const CoreError &e) {
-        out.error = e.message();
+        out.error = WithoutErrorPrefix(e.message());
         out.errorClass = QStringLiteral("CoreError");
     } catch (const std::exception &e) {
         out.error = QString::fromLocal8Bit(e.what());

@@ -82,6 +82,12 @@ void CalcRun::RunTableLookup(const AutoCityRow &row)
         return;
     }
 
+    if (!stored->stormValid)
+        throw CoreError(QStringLiteral("数据库中%1-%2重现期P=%3年、降雨历时t=%4分钟的暴雨强度“%5”不是正数")
+                            .arg(d.Province, d.City)
+                            .arg(stored->repeatyear)
+                            .arg(stored->stormtime)
+                            .arg(stored->stormText));
     double q = stored->storm;
     if ((stored->type & FormulaBits::UnitMask) == FormulaBits::UnitMask)
         q = q / 0.006 / 60;

@@ -49,6 +49,8 @@ public:
     const CustomFormulaFile::Content &customFormulas() const { return m_custom; }
     // Lines of the custom file that could not be read, one text each.
     const QStringList &customFormulaErrors() const { return m_custom.errors; }
+    // The errors as one message: the first 10 bad lines and a count of the rest.
+    QString customFormulaErrorText() const { return CustomFormulaFile::ErrorSummary(m_custom.errors); }
 
     // ---- Pipe catalogue ----
     // The catalogue over the database and the custom pipes file; made again when the

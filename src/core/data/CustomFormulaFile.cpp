@@ -55,6 +55,31 @@ static QString trimmedLine(const QString &raw)
     return raw.mid(b, e - b);
 }
 
+QString QuotedLine(const QString &line)
+{
+    constexpr qsizetype Shown = 80;
+    if (line.size() <= Shown)
+        return line;
+    return line.left(Shown) + QStringLiteral("……（共%1个字符）").arg(line.size());
+}
+
+QString ErrorSummary(const QStringList &errors)
+{
+    constexpr qsizetype Shown = 10;
+    QStringList shown = errors.mid(0, Shown);
+    if (errors.size() > Shown)
+        shown << QStringLiteral("……另有%1行有误").arg(errors.size() - Shown);
+    return shown.join(u'\n');
+}
+
+static bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
 Line ParseLine(const QString &rawLine, int lineNumber)
 {
     Line result;
@@ -70,7 +95,7 @@ Line ParseLine(const QString &rawLine, int lineNumber)
     const QString where = QStringLiteral("自定义公式文件第%1行").arg(lineNumber);
     if (fields.size() < 9) {
         result.kind = Line::Bad;
-        result.error = QStringLiteral("%1只有%2个字段，应为9个：%3").arg(where).arg(fields.size()).arg(line);
+        result.error = QStringLiteral("%1只有%2个字段，应为9个：%3").arg(where).arg(fields.size()).arg(QuotedLine(line));
         return result;
     }
     bool ok = false;
@@ -78,8 +103,19 @@ Line ParseLine(const QString &rawLine, int lineNumber)
     const int type = typeText.toInt(&ok, 10);
     if (!ok) {
         result.kind = Line::Bad;
-        result.error = QStringLiteral("%1的公式类型“%2”不是整数：%3").arg(where, typeText, line);
+        result.error = QStringLiteral("%1的公式类型“%2”不是整数：%3")
+                           .arg(where, QuotedLine(typeText), QuotedLine(line));
         return result;
+    }
+    // A place name is one line of the pickers and one field of the place lists: a tab
+    // or another control character in it would make both ambiguous.
+    for (const int field : {1, 2}) {
+        if (hasControlCharacter(fields.at(field).trimmed())) {
+            result.kind = Line::Bad;
+            result.error = QStringLiteral("%1的%2名含有制表符或其它控制字符：%3")
+                               .arg(where, field == 1 ? QStringLiteral("省") : QStringLiteral("市"), QuotedLine(line));
+            return result;
+        }
     }
     result.kind = Line::Formula;
     result.province = fields.at(1).trimmed();

@@ -22,8 +22,15 @@ struct Line {
     TFormulaObject formula; // Formula: A_title "自定义"
     QString error;         // Bad: what is wrong
 };
-// lineNumber (from 1) names the line in the error text of a bad line.
+// lineNumber (from 1) names the line in the error text of a bad line. A formula line
+// is bad when it has fewer than nine fields, its type is not a decimal integer, or its
+// province or city name holds a tab or another control character.
 Line ParseLine(const QString &rawLine, int lineNumber);
+
+// A line as an error text quotes it: at most its first 80 characters.
+QString QuotedLine(const QString &line);
+// The errors as one text to show: the first 10, then how many more lines are bad.
+QString ErrorSummary(const QStringList &errors);
 
 // Ids of the first hidden-formula line; empty without one.
 QStringList HiddenIds(const QStringList &lines);

@@ -6,7 +6,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -40,6 +47,27 @@ const QList<Table> &tables()
     return t;
 }
 
+[[noreturn]] void notANumber(const QString &where, const Column &col, const QString &raw, const QString &why)
+{
+    throw CoreError(QStringLiteral("%1：字段 %2 %3：%4").arg(where, QString::fromLatin1(col.name), why, raw));
+}
+
+// A whole number written as digits with an optional sign, nothing else.
+std::optional<qlonglong> integerText(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j)
+        if (text[j] < u'0' || text[j] > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qlonglong>(v) : std::nullopt;
+}
+
 QVariant cellValue(const Column &col, const QString &raw, const QString &where)
 {
     if (raw.isEmpty())
@@ -47,20 +75,66 @@ QVariant cellValue(const Column &col, const QString &raw, const QString &where)
     const QString type = QString::fromLatin1(col.type);
     if (type == u"TEXT")
         return raw;
-    bool ok = false;
+    const QString t = raw.trimmed();
     if (type == u"INTEGER") {
-        const qlonglong v = raw.trimmed().toLongLong(&ok);
-        if (ok)
-            return v;
-    } else {
-        const double v = raw.trimmed().toDouble(&ok);
-        if (ok) {
-            if (type == u"NUMERIC" && v == double(qlonglong(v)) && !raw.contains(u'.'))
-                return qlonglong(v);
-            return v;
-        }
+        // Read back as 32-bit integers (ids, kinds, periods, durations, type bits).
+        const std::optional<qlonglong> v = integerText(t);
+        if (!v)
+            notANumber(where, col, raw, QStringLiteral("不是整数"));
+        if (*v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+            notANumber(where, col, raw, QStringLiteral("超出整数范围"));
+        return *v;
     }
-    throw CoreError(QStringLiteral("%1：字段 %2 不是数值：%3").arg(where, QString::fromLatin1(col.name), raw));
+    if (type == u"NUMERIC") {
+        // A rank: a whole number stays whole, anything else is a real number.
+        if (const std::optional<qlonglong> v = integerText(t))
+            return *v;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        notANumber(where, col, raw, QStringLiteral("不是数值"));
+    if (!std::isfinite(v))
+        notANumber(where, col, raw, QStringLiteral("不是有限的数值"));
+    return v;
+}
+
+// The line (from 1) where bytes stop being UTF-8; 0 when they all are.
+int firstNonUtf8Line(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = dec.decode(lines.at(i)); // decoding happens on conversion
+        Q_UNUSED(text);
+        if (dec.hasError())
+            return i + 1;
+    }
+    return 0;
+}
+
+QList<QStringList> readRecords(const QString &csvPath)
+{
+    const QString name = QFileInfo(csvPath).fileName();
+    QFile file(csvPath);
+    if (!file.exists())
+        throw CoreError(QStringLiteral("缺少数据表文件 %1（空表也要有标题行）").arg(csvPath));
+    if (!file.open(QIODevice::ReadOnly))
+        throw CoreError(QStringLiteral("无法读取 %1：%2").arg(csvPath, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (const int line = firstNonUtf8Line(bytes))
+        throw CoreError(QStringLiteral("%1 第%2行：不是 UTF-8 文本（数据表须以 UTF-8 保存）").arg(name).arg(line));
+    QString text = QString::fromUtf8(bytes);
+    // Every line end counts as one, also a lone CR.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    try {
+        return Csv::parse(text);
+    } catch (const CoreError &e) {
+        throw CoreError(QStringLiteral("%1：%2").arg(name, e.message()));
+    }
 }
 
 void fillTable(SqlDatabase &db, const Table &table, const QString &csvPath)
@@ -70,17 +144,10 @@ void fillTable(SqlDatabase &db, const Table &table, const QString &csvPath)
         defs << QStringLiteral("\"%1\" %2").arg(QString::fromLatin1(c.name), QString::fromLatin1(c.type));
     db.exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(QString::fromLatin1(table.name), defs.join(u", ")));
 
-    QFile file(csvPath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw CoreError(QStringLiteral("无法读取 %1").arg(csvPath));
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QList<QStringList> records = Csv::parse(text);
+    const QString name = QFileInfo(csvPath).fileName();
+    const QList<QStringList> records = readRecords(csvPath);
     if (records.isEmpty())
-        return;
+        throw CoreError(QStringLiteral("%1：缺少标题行").arg(name));
 
     // The header names the columns; each must belong to the table.
     const QStringList header = records.first();
@@ -91,7 +158,7 @@ void fillTable(SqlDatabase &db, const Table &table, const QString &csvPath)
             if (h.trimmed().compare(QString::fromLatin1(table.columns[i].name), Qt::CaseInsensitive) == 0)
                 found = i;
         if (found < 0)
-            throw CoreError(QStringLiteral("%1：未知字段 %2").arg(csvPath, h));
+            throw CoreError(QStringLiteral("%1：未知字段 %2").arg(name, h));
         columnOf << found;
     }
     QStringList names, marks;
@@ -104,7 +171,7 @@ void fillTable(SqlDatabase &db, const Table &table, const QString &csvPath)
     db.exec(QStringLiteral("BEGIN"));
     for (int r = 1; r < records.size(); ++r) {
         const QStringList &rec = records.at(r);
-        const QString where = QStringLiteral("%1 第%2条记录").arg(QDir(csvPath).dirName()).arg(r);
+        const QString where = QStringLiteral("%1 第%2条记录").arg(name).arg(r);
         if (rec.size() != header.size())
             throw CoreError(QStringLiteral("%1：字段数 %2，应为 %3").arg(where).arg(rec.size()).arg(header.size()));
         QVariantList values;
@@ -121,14 +188,28 @@ namespace DatabaseBuilder {
 
 void build(const QString &csvFolder, const QString &dbPath, const QByteArray &key)
 {
-    if (QFile::exists(dbPath) && !QFile::remove(dbPath))
-        throw CoreError(QStringLiteral("无法覆盖 %1").arg(dbPath));
-    SqlDatabase db;
-    db.open(dbPath, key, false);
     const QDir dir(csvFolder);
-    for (const Table &t : tables())
-        fillTable(db, t, dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".csv")));
-    db.close();
+    if (!dir.exists())
+        throw CoreError(QStringLiteral("数据表文件夹不存在：%1").arg(csvFolder));
+    // Built beside the output and put in its place only when complete, so a failed
+    // build leaves no half-filled database (and an older one stays as it was).
+    QTemporaryFile temp(QFileInfo(dbPath).absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw CoreError(QStringLiteral("无法在 %1 旁创建临时文件：%2").arg(dbPath, temp.errorString()));
+    temp.close();
+    {
+        SqlDatabase db; // closed before the temporary file is renamed or removed
+        db.open(temp.fileName(), key, false);
+        for (const Table &t : tables())
+            fillTable(db, t, dir.filePath(QString::fromLatin1(t.name) + QStringLiteral(".csv")));
+        db.close();
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
+                            std::filesystem::path(dbPath.toStdU16String()), ec);
+    if (ec)
+        throw CoreError(QStringLiteral("无法写入 %1：%2").arg(dbPath, QString::fromLocal8Bit(ec.message())));
+    temp.setAutoRemove(false);
 }
 
 } // namespace DatabaseBuilder

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cmath>
 
 QString ExtractFormulaDatabase(const QString &resource)
 {
@@ -43,6 +44,8 @@ FormulaDatabase::OpenResult FormulaDatabase::open(const QString &path, const QBy
     }
     const QStringList opts = options();
     if (opts.isEmpty() || opts.first() != QLatin1String(ProgramVersion)) {
+        errorText = QStringLiteral("公式数据库“%1”的版本为“%2”，本程序需要版本 %3")
+                        .arg(QDir::toNativeSeparators(path), opts.value(0), QLatin1String(ProgramVersion));
         m_sql.close();
         return OpenResult::WrongVersion;
     }
@@ -78,7 +81,13 @@ void FormulaDatabase::readSmallTables()
         row.repeatyear = int(m_sql.integer(QStringLiteral("repeatyear")));
         row.stormtime = int(m_sql.integer(QStringLiteral("stormtime")));
         row.type = int(m_sql.integer(QStringLiteral("type")));
-        row.storm = m_sql.real(QStringLiteral("storm"));
+        // A value that is no positive number is kept as text and refused where it is used.
+        row.stormText = m_sql.text(QStringLiteral("storm"));
+        bool ok = false;
+        (void)row.stormText.trimmed().toDouble(&ok);
+        const double storm = m_sql.real(QStringLiteral("storm")); // the stored number itself
+        row.stormValid = !m_sql.isNull(QStringLiteral("storm")) && ok && std::isfinite(storm) && storm > 0;
+        row.storm = row.stormValid ? storm : 0;
         m_substorm.try_emplace({row.autocityid, row.repeatyear, row.stormtime}, row);
     }
     m_pipes.clear();

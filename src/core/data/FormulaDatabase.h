@@ -29,7 +29,9 @@ struct SubstormRow {
     int repeatyear = 0;
     int stormtime = 0;
     int type = 0;
-    double storm = 0;
+    double storm = 0;        // 0 when the stored value is not a positive number
+    QString stormText;       // the value as stored
+    bool stormValid = false; // the stored value is a finite number above 0
 };
 
 struct PipeRow {
@@ -59,12 +61,13 @@ public:
     static QString missingFileMessage() { return QStringLiteral("程序文件损坏，请重新下载新程序文件！"); }
 
     // Opens the file (again, when already open), checks the version and reads the about
-    // data. On OpenFailed, errorText holds the engine's message.
+    // data. On OpenFailed, errorText holds the engine's message; on WrongVersion, the
+    // version found (the window ends silently, the command-line tool says why).
     OpenResult open(const QString &path, const QByteArray &key);
     void close() { m_sql.close(); }
     bool isOpen() const { return m_sql.isOpen(); }
 
-    QString errorText;          // of the last failed open
+    QString errorText;          // of the last failed open or wrong version
     QString FormulaCount;       // Q2, hidden rows included
     QString DatabaseUpdateText; // second options row
 

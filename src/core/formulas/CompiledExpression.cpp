@@ -176,6 +176,7 @@ bool writesInto(const QString &s, char letter)
 struct CompiledExpression::Program {
     QString text;        // as given
     QString read;        // as the evaluator reads it before P and t are written in
+    QString refusal;     // set: every evaluation throws this message
     Kind kind = Kind::Formula;
     bool empty = true;   // nothing to read: "无效的表达式"
     bool usesP = false;  // the text has a letter P is written into
@@ -390,6 +391,8 @@ double CompiledExpression::Program::textPath(double P, double t) const
 
 double CompiledExpression::Program::evaluate(double P, double t) const
 {
+    if (!refusal.isEmpty())
+        throw CoreError(refusal);
     if (empty)
         TFormula::Fail(TFormula::Fault::EmptyExpression);
     double pValue = 0;
@@ -436,6 +439,14 @@ CompiledExpression CompiledExpression::compileParameter(const QString &text)
     e.m->text = text;
     e.m->kind = Kind::Parameter;
     e.m->compile();
+    return e;
+}
+
+CompiledExpression CompiledExpression::refused(const QString &text, const QString &message)
+{
+    CompiledExpression e;
+    e.m->text = text;
+    e.m->refusal = message;
     return e;
 }
 

@@ -33,6 +33,11 @@ public:
     // reads it: upper-cased, "LN" and "LG" rewritten, then P and T written in.
     static CompiledExpression compileParameter(const QString &text);
 
+    // An expression that is never evaluated: every evaluation throws CoreError(message)
+    // (a formula refused when its list was loaded, for a parameter text that does not
+    // read).
+    static CompiledExpression refused(const QString &text, const QString &message);
+
     // A parameter text as the evaluator reads it before P and T are written in:
     // upper-cased, "LN" becoming "*eg" (ln) and "LG" becoming "*10g" (lg).
     static QString parameterText(const QString &text);

@@ -222,6 +222,8 @@ QString TFormula::Message(Fault fault)
         return QStringLiteral("对数的真数必须大于0");
     case Fault::BadLogBase:
         return QStringLiteral("对数的底数必须大于0且不等于1");
+    case Fault::DivisionByZero:
+        return QStringLiteral("除数为0");
     case Fault::Overflow:
         break;
     }

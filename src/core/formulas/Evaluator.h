@@ -3,7 +3,7 @@
 // constants, parentheses and six two-operand operators. + - (priority 1), * / (2),
 // ^ and g (3), all left-associative: 2^3^2 is 64 and 2g8g3 is (2g8)g3. a g b is the
 // logarithm of b to the base a, so 10gP is lg P and egP is ln P. Division by exactly 0
-// gives 0. Spaces vanish before reading ("1 2" is 12); only a sign at the very start of
+// is an error (a formula that divides by zero has no intensity). Spaces vanish before reading ("1 2" is 12); only a sign at the very start of
 // the text is read as a sign. Errors are thrown as CoreError.
 //
 // The reading rules (tokens, postfix order, number syntax, operators and messages) are
@@ -50,7 +50,12 @@ public:
     static double Add(double left, double right) { return Finite(left + right); }
     static double Subtract(double left, double right) { return Finite(left - right); }
     static double Multiply(double left, double right) { return Finite(left * right); }
-    static double Divide(double left, double right) { return Finite(right == 0 ? 0 : left / right); }
+    static double Divide(double left, double right)
+    {
+        if (right == 0)
+            Fail(Fault::DivisionByZero);
+        return Finite(left / right);
+    }
     static double Power(double left, double right)
     {
         if (left == 0 && right < 0)
@@ -82,6 +87,7 @@ public:
         LogOfNonPositive,         // "对数的真数必须大于0"
         BadLogBase,               // "对数的底数必须大于0且不等于1"
         Overflow,                 // "浮点运算溢出"
+        DivisionByZero,           // "除数为0"
     };
     static QString Message(Fault fault);
     // Throws CoreError(Message(fault)).

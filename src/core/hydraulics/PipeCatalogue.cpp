@@ -14,11 +14,8 @@ const QStringList &DitchKinds()
 
 bool IsDitch(const QString &name)
 {
-    for (const QString &kind : DitchKinds()) {
-        if (name.contains(kind))
-            return true;
-    }
-    return false;
+    // Only the four kinds themselves: a custom pipe called "…明沟…" is still a pipe.
+    return DitchKinds().contains(name);
 }
 
 bool IsTrapezoidDitch(const QString &name) { return IsDitch(name) && name.contains(QStringLiteral("梯形")); }

@@ -15,7 +15,7 @@ class FormulaDatabase;
 // "矩形明沟", "梯形明沟", "矩形暗沟", "梯形暗沟".
 const QStringList &DitchKinds();
 
-bool IsDitch(const QString &name);            // contains one of the four kinds
+bool IsDitch(const QString &name);            // exactly one of the four kinds
 bool IsTrapezoidDitch(const QString &name);   // a ditch named "梯形…"
 bool IsRectangularDitch(const QString &name); // a ditch named "矩形…"
 bool IsOpenDitch(const QString &name);        // a ditch named "…明沟"; else covered

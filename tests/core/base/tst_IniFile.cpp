@@ -58,6 +58,8 @@ private Q_SLOTS:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void byteOrderMarkIsKept();
+    void whatTheProgramDoesNotOwnIsKept_data();
+    void whatTheProgramDoesNotOwnIsKept();
     void missingFileAndFailedSave();
 };
 
@@ -180,6 +182,42 @@ void TestIniFile::byteOrderMarkIsKept()
     const IniFile ini = IniFile::load(path);
     QCOMPARE(ini.encoding(), IniFile::Encoding::Utf16LE);
     QCOMPARE(ini.readString("管道", "Prefix"), QString("dn"));
+}
+
+// A file saved by another editor: UTF-8 without a byte-order mark stays UTF-8, and bytes
+// that are neither UTF-8 nor GBK stay as they were in every line the save leaves alone.
+void TestIniFile::whatTheProgramDoesNotOwnIsKept_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("encoding");
+    const QByteArray other = QString("[其它程序]\r\n名称=暴雨™ café\r\n").toUtf8();
+    QTest::newRow("UTF-8 without BOM")
+        << other + QString("[LASTDATA]\r\n省=广东\r\n").toUtf8()
+        << other + QString("[LASTDATA]\r\n省=北京\r\n").toUtf8() << int(IniFile::Encoding::Utf8);
+    QTest::newRow("UTF-8 without BOM, LF ends")
+        << QString("[其它]\na=é\n").toUtf8()
+        << QString("[其它]\r\na=é\r\n[LASTDATA]\r\n省=北京\r\n").toUtf8() << int(IniFile::Encoding::Utf8);
+    const QByteArray broken = QByteArray("[X]\r\nraw=\x81\x20\xFF\xFE\x80\r\n") + gbk("名=广东\r\n");
+    QTest::newRow("bytes of neither")
+        << broken + gbk("[LASTDATA]\r\n省=广东\r\n")
+        << broken + gbk("[LASTDATA]\r\n省=北京\r\n") << int(IniFile::Encoding::Gbk);
+    QTest::newRow("plain ASCII is GBK")
+        << QByteArray("[A]\r\nk=v\r\n")
+        << QByteArray("[A]\r\nk=v\r\n") + gbk("[LASTDATA]\r\n省=北京\r\n") << int(IniFile::Encoding::Gbk);
+}
+
+void TestIniFile::whatTheProgramDoesNotOwnIsKept()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, encoding);
+    const QString path = QDir(TestSupport::tempDir()).filePath("options.ini");
+    writeAll(path, before);
+    QCOMPARE(int(IniFile::load(path).encoding()), encoding);
+    IniFile::writeValue(path, "LASTDATA", "省", "北京");
+    QCOMPARE(readAll(path), after);
+    QCOMPARE(IniFile::load(path).readString("LASTDATA", "省"), QString("北京"));
 }
 
 void TestIniFile::missingFileAndFailedSave()

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "base/TextFile.h"
 #include "data/FormulaDatabase.h"
 #include "base/Paths.h"
 
@@ -6,6 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -83,17 +92,111 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(QStringLiteral(PLUVIX_MAKEDB), {TestSupport::fixture(QStringLiteral("places")), out}), 0);
         FormulaDatabase db;
         QCOMPARE(db.open(out, TestSupport::databaseKey()), FormulaDatabase::OpenResult::Ok);
+    }
 
-        const QString bad = TestSupport::tempDir();
-        QFile f(QDir(bad).filePath(QStringLiteral("autocity.csv")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("autocityid,province,city,calc_type,deleted\n1,A,B,five,\n");
-        f.close();
+    // A bad source table fails the build with exit 1 and a message naming the file (and
+    // the record and field, or the line); the output keeps the database it held before,
+    // and no half-built file is left beside it.
+    void badSourceTables_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // null: the file is removed
+        QTest::addColumn<QStringList>("message");
+        const QByteArray stormHead = "id,province,city,type,a1,c,a1c,b,n,area,source,title,condition,hide,prior\n";
+        const auto stormRow = [&](const QByteArray &prior) {
+            return stormHead + "1,A,B,4369,1000,0.5,,8,0.7,,,,,," + prior + "\n";
+        };
+        QTest::newRow("missing table file") << "substorm.csv" << QByteArray() << QStringList{"substorm.csv"};
+        QTest::newRow("GBK text")
+            << "storm.csv" << stormHead + TextFile::toGbk(QStringLiteral("1,测省,甲市,4369,1000,0.5,,8,0.7,,,,,,1\n"))
+            << QStringList{"storm.csv", "第2行", "UTF-8"};
+        QTest::newRow("prior nan") << "storm.csv" << stormRow("nan") << QStringList{"storm.csv 第1条记录", "prior"};
+        QTest::newRow("prior inf") << "storm.csv" << stormRow("inf") << QStringList{"storm.csv 第1条记录", "prior"};
+        QTest::newRow("prior 1e999") << "storm.csv" << stormRow("1e999") << QStringList{"storm.csv 第1条记录", "prior"};
+        QTest::newRow("type beyond 32 bits")
+            << "storm.csv" << stormHead + "1,A,B,99999999999,1000,0.5,,8,0.7,,,,,,1\n"
+            << QStringList{"storm.csv 第1条记录", "type", "超出"};
+        QTest::newRow("letters for an integer") << "autocity.csv"
+                                                << QByteArray("autocityid,province,city,calc_type,deleted\n1,A,B,five,\n")
+                                                << QStringList{"autocity.csv 第1条记录", "calc_type"};
+        QTest::newRow("intensity inf") << "substorm.csv"
+                                       << QByteArray("autocityid,repeatyear,stormtime,type,storm\n1,5,10,17,inf\n")
+                                       << QStringList{"substorm.csv 第1条记录", "storm"};
+        QTest::newRow("unterminated quote")
+            << "autocity.csv" << QByteArray("autocityid,province,city,calc_type,deleted\n1,A,B,5,\n2,\"A,B,5,\n")
+            << QStringList{"autocity.csv", "第3行", "引号"};
+        QTest::newRow("no header") << "pipe.csv" << QByteArray("") << QStringList{"pipe.csv"};
+    }
+    void badSourceTables()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, message);
+        const QDir source(TestSupport::tempDir());
+        for (const QString &name : QDir(TestSupport::fixture(QStringLiteral("places"))).entryList(QDir::Files))
+            QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("places/")) + name, source.filePath(name)));
+        QFile::remove(source.filePath(file));
+        if (!content.isNull()) {
+            QFile f(source.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QDir outDir(TestSupport::tempDir());
+        const QString out = outDir.filePath(QStringLiteral("formulas.db"));
+        QVERIFY(QFile::copy(TestSupport::buildDatabase(TestSupport::fixture(QStringLiteral("places"))), out));
+        const QByteArray before = readAll(out);
+
         QProcess p;
-        p.start(QStringLiteral(PLUVIX_MAKEDB), {bad, QDir(bad).filePath(QStringLiteral("y.db"))});
+        p.start(QStringLiteral(PLUVIX_MAKEDB), {source.path(), out});
         QVERIFY(p.waitForFinished());
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("calc_type")));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        for (const QString &part : message)
+            QVERIFY2(err.contains(part), qPrintable(err));
+        QCOMPARE(readAll(out), before);
+        QCOMPARE(outDir.entryList(QDir::Files), QStringList{QStringLiteral("formulas.db")});
+    }
+
+    void sourceFolderThatDoesNotExist()
+    {
+        const QDir outDir(TestSupport::tempDir());
+        QProcess p;
+        p.start(QStringLiteral(PLUVIX_MAKEDB), {outDir.filePath(QStringLiteral("mistyped")), outDir.filePath("y.db")});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("mistyped")));
+        QVERIFY(outDir.entryList(QDir::Files).isEmpty());
+    }
+
+    // Lone CR line ends separate records; a rank far beyond the integers sorts as a number.
+    void crLineEndsAndLargeRanks()
+    {
+        const QDir source(TestSupport::tempDir());
+        for (const QString &name : QDir(TestSupport::fixture(QStringLiteral("places"))).entryList(QDir::Files))
+            QVERIFY(QFile::copy(TestSupport::fixture(QStringLiteral("places/")) + name, source.filePath(name)));
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile::remove(source.filePath(name));
+            QFile f(source.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("autocity.csv"), "autocityid,province,city,calc_type,deleted\r1,P,A,2,\r2,P,B,5,\r");
+        write(QStringLiteral("storm.csv"),
+              QStringLiteral("id,province,city,type,a1,c,a1c,b,n,area,source,title,condition,hide,prior\n"
+                             "1,P,A,4369,1000,0.5,,8,0.7,,,一,,,1e300\n"
+                             "2,P,A,4369,1000,0.5,,8,0.7,,,二,,,9.3e18\n"
+                             "3,P,A,4369,1000,0.5,,8,0.7,,,三,,,2\n")
+                  .toUtf8());
+        const QString out = TestSupport::buildDatabase(source.path());
+        FormulaDatabase db;
+        QCOMPARE(db.open(out, TestSupport::databaseKey()), FormulaDatabase::OpenResult::Ok);
+        QCOMPARE(db.autoCity(QStringLiteral("A"), QStringLiteral("P"))->calc_type, 2);
+        QCOMPARE(db.autoCity(QStringLiteral("B"), QStringLiteral("P"))->calc_type, 5);
+        const FormulaList list = db.cityFormulas(QStringLiteral("A"), QStringLiteral("P"));
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.at(0).A_title, QStringLiteral("三"));
+        QCOMPARE(list.at(1).A_title, QStringLiteral("二"));
+        QCOMPARE(list.at(2).A_title, QStringLiteral("一"));
     }
 
     void settingsFolderJoin_data()

@@ -31,8 +31,6 @@ void TestEvaluator::values_data()
     QTest::newRow("log left-associative") << "2g8g3" << 1.0;
     QTest::newRow("leading minus") << "-5*2" << -10.0;
     QTest::newRow("leading plus") << "+5*2" << 10.0;
-    QTest::newRow("divide by zero") << "5 / 0" << 0.0;
-    QTest::newRow("zero by zero") << "0 / 0" << 0.0;
     QTest::newRow("pi literal") << QString(QChar(0x220F)) + " * 2" << 6.2831852;
     QTest::newRow("e literal") << "e" << 2.71828;
     QTest::newRow("spaces vanish inside numbers") << "1 2 + 3" << 15.0;
@@ -74,6 +72,10 @@ void TestEvaluator::errors_data()
     QTest::newRow("no implicit product") << "2e" << unknown;
     QTest::newRow("constants are case-sensitive") << "E*2" << unknown;
     QTest::newRow("tab is not skipped") << "1\t+2" << unknown;
+    // A formula that divides by zero has no intensity: an error, never 0.
+    QTest::newRow("divide by zero") << "5 / 0" << "出错：除数为0";
+    QTest::newRow("zero by zero") << "0 / 0" << "出错：除数为0";
+    QTest::newRow("denominator computes to zero") << "2011/(10-10)" << "出错：除数为0";
 }
 
 void TestEvaluator::errors()

@@ -67,7 +67,8 @@ void TestPipeCatalogue::ditchNames_data()
     QTest::newRow("梯形明沟") << "梯形明沟" << true << true << false << true;
     QTest::newRow("矩形暗沟") << "矩形暗沟" << true << false << true << false;
     QTest::newRow("梯形暗沟") << "梯形暗沟" << true << true << false << false;
-    QTest::newRow("contains a kind") << "新建梯形暗沟(加盖)" << true << true << false << false;
+    QTest::newRow("custom name containing a kind") << "新建梯形暗沟(加盖)" << false << false << false << false;
+    QTest::newRow("custom name with 明沟") << "自定义矩形明沟管" << false << false << false << false;
     QTest::newRow("明沟 alone") << "明沟" << false << false << false << false;
     QTest::newRow("梯形 alone") << "梯形管" << false << false << false << false;
     QTest::newRow("pipe") << "PVC-U建筑排水管" << false << false << false << false;
