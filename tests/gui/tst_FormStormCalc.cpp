@@ -6,6 +6,7 @@
 #include "data/Settings.h"
 #include "gui/app/AppLook.h"
 #include "gui/app/BalloonHint.h"
+#include "gui/app/CalcErrorText.h"
 #include "gui/app/MessageBoxes.h"
 #include "gui/app/TFormStormCalc.h"
 #include "gui/app/TPlacePicker.h"
@@ -983,6 +984,81 @@ private Q_SLOTS:
         city->lineEdit()->clear();
         QTest::keyClicks(city->lineEdit(), QStringLiteral("szx"));
         QCOMPARE(itemsOf(city), QStringList{QStringLiteral("深圳(西部流域)")});
+    }
+
+    // A typed name that matches nothing is said so on the notice line; Enter puts the
+    // last picked place back; Enter on a name that matches picks the first match.
+    void enterOnTypedPlaceText()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *province = child<TPlacePicker>(*w, "cbb_Province");
+        auto *notice = child<QLabel>(*w, "Label_Notice");
+        QVERIFY(choose(province, QStringLiteral("广东")));
+        const QString loaded = notice->text();
+        province->lineEdit()->setFocus();
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), QStringLiteral("xx"));
+        QCOMPARE(province->count(), 0);
+        QVERIFY2(notice->text().contains(QStringLiteral("没有与“xx”相符的省/直辖市")), qPrintable(notice->text()));
+        QTest::keyClick(province->lineEdit(), Qt::Key_Return);
+        QCOMPARE(province->currentText(), QStringLiteral("广东"));
+        QVERIFY(province->currentIndex() >= 0);
+        QCOMPARE(province->count(), w->core().provinceList().size());
+        QCOMPARE(notice->text(), loaded);
+        QCOMPARE(w->core().currentProvince(), QStringLiteral("广东"));
+
+        province->lineEdit()->clear();
+        QTest::keyClicks(province->lineEdit(), QStringLiteral("bj"));
+        QTest::keyClick(province->lineEdit(), Qt::Key_Return);
+        QCOMPARE(province->currentText(), QStringLiteral("北京"));
+        QCOMPARE(w->core().currentProvince(), QStringLiteral("北京"));
+        QVERIFY(messages.isEmpty());
+    }
+
+    // The labels that open explanations: link-like, with a tooltip, reached with Tab and
+    // opened with Enter. Pickers carry their labels as accessible names.
+    void labelsAreLinksAndPickersAreNamed()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        auto *label = child<QToolButton>(*w, "btn_RepeatYear");
+        QCOMPARE(label->toolTip(), QStringLiteral("点击查看说明"));
+        QVERIFY(label->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(label->palette().color(QPalette::ButtonText), label->palette().color(QPalette::Link));
+        int shownTag = 0;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *hint = qobject_cast<TFormMyHint *>(QApplication::activeModalWidget())) {
+                shownTag = hint->shownTag();
+                hint->close();
+            }
+        });
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_Return);
+        QCOMPARE(shownTag, 1);
+
+        QCOMPARE(child<QWidget>(*w, "cbb_Province")->accessibleName(), QStringLiteral("省/直辖市"));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_City")->lineEdit()->accessibleName(), QStringLiteral("市/地"));
+        QCOMPARE(child<QWidget>(*w, "ComboBoxFormulaInCity")->accessibleName(), QStringLiteral("暴雨强度"));
+        QCOMPARE(child<QWidget>(*w, "cbb_Pipe")->accessibleName(), QStringLiteral("管道材质"));
+    }
+
+    // How calculation errors read in the window: one "出错：", the evaluator's English in
+    // Chinese.
+    void calcErrorTexts_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("doubled prefix") << "出错：出错：除数为0" << "除数为0";
+        QTest::newRow("unbalanced") << "出错：Unbalanced stack or queue operation" << "公式括号或运算符不完整";
+        QTest::newRow("unbalanced without prefix") << "Unbalanced stack or queue operation" << "公式括号或运算符不完整";
+        QTest::newRow("empty expression") << "出错：无效的表达式" << "无效的表达式（公式为空或不完整）";
+        QTest::newRow("other texts as they are") << "重现期P=0.0001年太小" << "重现期P=0.0001年太小";
+    }
+    void calcErrorTexts()
+    {
+        QFETCH(QString, error);
+        QTEST(CalcErrorDisplayText(error), "shown");
     }
 
     void formulaPictureTakesTheChosenFileType()

@@ -17,6 +17,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int Tail = 8; // length of the pointer, px
@@ -137,24 +138,31 @@ void BalloonHint::place()
             at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() - size.width())));
         return Place{side, QRect(at, size)};
     };
-    const auto fits = [&](const QRect &r) {
-        return avail.contains(r)
-               && std::none_of(inputs.begin(), inputs.end(), [&](const QRect &input) { return input.intersects(r); });
-    };
-    Place chosen = placed(Side::Below);
-    bool found = false;
-    for (const Side side : {Side::Right, Side::Left, Side::Below, Side::Above}) {
-        const Place candidate = placed(side);
-        if (fits(candidate.rect)) {
-            chosen = candidate;
-            found = true;
-            break;
+    // How much of other inputs a place covers (px²); off the screen counts as covering all.
+    const auto covered = [&](const QRect &r) {
+        if (!avail.contains(r))
+            return std::numeric_limits<qint64>::max();
+        qint64 area = 0;
+        for (const QRect &input : inputs) {
+            const QRect both = input.intersected(r);
+            if (!both.isEmpty())
+                area += qint64(both.width()) * both.height();
         }
+        return area;
+    };
+    // The first free place; where none is, the one that hides least (on a small screen).
+    Side best = Side::Below;
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (const Side side : {Side::Right, Side::Left, Side::Below, Side::Above}) {
+        const qint64 area = covered(placed(side).rect);
+        if (area < least) {
+            least = area;
+            best = side;
+        }
+        if (area == 0)
+            break;
     }
-    if (!found) // nowhere free: under the input (over it near the bottom of the screen)
-        chosen = placed(targetRect.bottom() + chosen.rect.height() <= avail.bottom() ? Side::Below : Side::Above);
-    else
-        chosen = placed(chosen.side); // the margins of the side chosen
+    const Place chosen = placed(best); // with the margins of the side chosen
     m_side = chosen.side;
     resize(chosen.rect.size());
     move(chosen.rect.topLeft());

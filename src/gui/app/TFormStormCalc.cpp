@@ -1052,7 +1052,8 @@ QString TFormStormCalc::SaveFormulaPicture(const QString &fileName, int typeInde
 
 void TFormStormCalc::BMP1Click(int tag)
 {
-    if (tag < 1 || tag > 3)
+    // No formula shown (a run that found none): there is no picture to save.
+    if (tag < 1 || tag > 3 || !ui->BMP1->isEnabled())
         return;
     static const char *const extensions[] = {".bmp", ".jpg", ".png"};
     const QStringList filters = {QStringLiteral("位图文件 (*.bmp)"), QStringLiteral("JPG文件 (*.jpg)"),
@@ -1073,8 +1074,11 @@ void TFormStormCalc::BMP1Click(int tag)
     const QString chosen = dialog.selectedFiles().value(0);
     const int type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     const QString path = SaveFormulaPicture(chosen, type);
-    if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Shown in the system's picture viewer; without one the user is told where it is.
+    if (!path.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MessageBoxes::show(this, QStringLiteral("提示"),
+                           QStringLiteral("公式图片已保存到：\n%1").arg(QDir::toNativeSeparators(path)),
+                           QMessageBox::Information);
 }
 
 // ---------------------------------------------------------------------------------

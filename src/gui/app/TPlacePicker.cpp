@@ -66,6 +66,8 @@ void TPlacePicker::ensureTypingSetup()
         // Enter that reaches the edit past the list opened by typing.
         connect(lineEdit(), &QLineEdit::returnPressed, this, &TPlacePicker::enterOnTypedText);
         lineEdit()->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+        // Screen readers find the typing box by the picker's label too.
+        lineEdit()->setAccessibleName(accessibleName());
     }
     if (completer() != m_completer)
         setCompleter(m_completer);
