@@ -23,6 +23,24 @@ void TPlacePicker::showChosenName()
         lineEdit()->setCursorPosition(0);
 }
 
+void TPlacePicker::resizeEvent(QResizeEvent *event)
+{
+    QComboBox::resizeEvent(event);
+    fitPlaceholder();
+}
+
+// The hint of the empty box, whole where it fits, else in its short form.
+void TPlacePicker::fitPlaceholder()
+{
+    if (!lineEdit())
+        return;
+    const QString hint = QStringLiteral("输入首字母搜索");
+    const QMargins margins = lineEdit()->textMargins();
+    const int room = lineEdit()->width() - margins.left() - margins.right() - 6; // the edit's own padding, px
+    lineEdit()->setPlaceholderText(lineEdit()->fontMetrics().horizontalAdvance(hint) <= room ? hint
+                                                                                            : QStringLiteral("首字母搜索"));
+}
+
 bool TPlacePicker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress && currentIndex() < 0) {
@@ -68,6 +86,7 @@ void TPlacePicker::ensureTypingSetup()
         lineEdit()->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
         // Screen readers find the typing box by the picker's label too.
         lineEdit()->setAccessibleName(accessibleName());
+        fitPlaceholder();
     }
     if (completer() != m_completer)
         setCompleter(m_completer);

@@ -5,7 +5,8 @@
 // that typing goes on; opening the list with the arrow first announces dropDown().
 // Enter on typed text picks the first name listed, or, when none is, asks the window to
 // put the last picked place back (restoreRequested). Typed text never becomes an item.
-// A chosen name shows its beginning, the whole name in the tooltip.
+// A chosen name shows its beginning, the whole name in the tooltip. An empty box shows
+// the hint "输入首字母搜索" (shortened where the box is narrow).
 #include <QComboBox>
 
 class QCompleter;
@@ -36,9 +37,11 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showChosenName();
+    void fitPlaceholder();
     void enterOnTypedText();
     void ensureTypingSetup();
     void onTextEdited(const QString &text);
