@@ -1,11 +1,12 @@
 // network: a detailed-calculation data file loaded as the window loads it (its place,
 // t1, default material and slope), computed, and the grid rows printed as the window
-// shows them.
+// shows them; with --xlsx the Excel calculation book of the run as the window exports it.
 #include "Verbs.h"
 
 #include "base/CoreError.h"
 #include "calc/CalcModes.h"
 #include "data/DetailDataFile.h"
+#include "export/CalcBookExport.h"
 #include "hydraulics/PipeCatalogue.h"
 #include "network/NetworkCalc.h"
 #include "network/SegmentRows.h"
@@ -14,22 +15,22 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral("network FILE [--recalc] [--formula N] [--tsv OUT]");
+const QString kUsage = QStringLiteral("network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT]");
 
 } // namespace
 
 int runNetwork(StormCalcCore &core, const QStringList &args)
 {
-    QString file, formulaText, tsv;
+    QString file, formulaText, tsv, xlsx;
     bool recalc = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == u"--recalc") {
             recalc = true;
-        } else if (a == u"--formula" || a == u"--tsv") {
+        } else if (a == u"--formula" || a == u"--tsv" || a == u"--xlsx") {
             if (++i >= args.size())
                 return Cli::usage(kUsage);
-            (a == u"--formula" ? formulaText : tsv) = args.at(i);
+            (a == u"--formula" ? formulaText : a == u"--tsv" ? tsv : xlsx) = args.at(i);
         } else if (a.startsWith(QStringLiteral("--"))) {
             return Cli::badArgument(QStringLiteral("未知的选项：%1").arg(a), kUsage);
         } else if (file.isEmpty()) {
@@ -97,7 +98,23 @@ int runNetwork(StormCalcCore &core, const QStringList &args)
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             return Cli::fail(QStringLiteral("无法写入文件 %1：%2").arg(tsv, out.errorString()));
     }
+    // A run that stopped at a segment gets no calculation book.
     if (!result.segmentMessage.isEmpty())
         return Cli::fail(Cli::withLf(result.segmentMessage));
+    if (!xlsx.isEmpty()) {
+        CalcBookContent book;
+        book.province = core.currentProvince();
+        book.city = core.currentCity();
+        book.repeatYear = core.allData().A_重现期;
+        if (const TFormulaObject *f = core.currentFormula())
+            book.formulaText = f->A_显示公式;
+        book.material = in.texts.material;
+        book.rows = rows;
+        try {
+            ExportCalcBook(book, xlsx);
+        } catch (const CoreError &e) {
+            return Cli::fail(e.message());
+        }
+    }
     return 0;
 }

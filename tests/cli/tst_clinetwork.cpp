@@ -1,10 +1,14 @@
 // pluvix-cli network run as a user runs it on the shipped database: the grid rows of a
-// data file after the initial calculation and the re-calculation, the TSV file, and the
-// errors.
+// data file after the initial calculation and the re-calculation, the TSV file, the
+// Excel calculation book (read back with openpyxl), and the errors.
 #include "TestSupport.h"
 #include "base/NumberText.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -43,6 +47,7 @@ private Q_SLOTS:
     void initialCalculation();
     void recalcOfComputedRows();
     void tsvFile();
+    void xlsxWorkbook();
     void errors_data();
     void errors();
 };
@@ -95,6 +100,49 @@ void TestCliNetwork::tsvFile()
     QCOMPARE(QString::fromUtf8(f.readAll()), plain.out);
 }
 
+void TestCliNetwork::xlsxWorkbook()
+{
+    const QString folder = TestSupport::tempDir();
+    const QString book = folder + QStringLiteral("/北京.xlsx");
+    const Run plain = cli({QStringLiteral("network"), file("beijing120.txt")});
+    const Run r = cli({QStringLiteral("network"), file("beijing120.txt"), QStringLiteral("--xlsx"), book});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.out, plain.out); // the rows are printed as usual
+
+    QProcess py;
+    py.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+             {TestSupport::fixture(QStringLiteral("export/read_calcbook.py")), book});
+    QVERIFY(py.waitForFinished(60000));
+    QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+    const QJsonObject cells = QJsonDocument::fromJson(py.readAllStandardOutput()).object().value(QStringLiteral("cells")).toObject();
+    const auto text = [&](const QString &ref) { return cells.value(ref).toObject().value(QStringLiteral("value")).toVariant().toString(); };
+    QCOMPARE(text(QStringLiteral("A5")), QStringLiteral("  默认重现期P(年): P=3年  "));
+    QCOMPARE(text(QStringLiteral("A7")), QStringLiteral("  地区: 北京-北京      默认管材: HDPE双壁波纹管"));
+    const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList grid = rows.at(i).split(u'\t');
+        const QString row = QString::number(14 + i);
+        QCOMPARE(text(QStringLiteral("A") + row), grid.at(0));
+        QCOMPARE(text(QStringLiteral("N") + row), grid.at(13));
+        QCOMPARE(text(QStringLiteral("O") + row), grid.at(14));
+        QCOMPARE(cells.value(QStringLiteral("S") + row).toObject().value(QStringLiteral("value")).toDouble(), grid.at(18).toDouble());
+    }
+    QVERIFY(!cells.contains(QStringLiteral("A17")));
+
+    // A run that stops at a segment writes no book; a book that cannot be written says so.
+    const QString stopped = folder + QStringLiteral("/stopped.xlsx");
+    const Run recalc = cli({QStringLiteral("network"), file("beijing120.txt"), QStringLiteral("--recalc"), QStringLiteral("--xlsx"), stopped});
+    QCOMPARE(recalc.code, 1);
+    QVERIFY(!QFileInfo::exists(stopped));
+    const Run unwritable = cli({QStringLiteral("network"), file("beijing120.txt"), QStringLiteral("--xlsx"),
+                                folder + QStringLiteral("/none/x.xlsx")});
+    QCOMPARE(unwritable.code, 1);
+    QVERIFY2(unwritable.err.startsWith(QStringLiteral("出错：无法保存文件")), qPrintable(unwritable.err));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("北京.xlsx")});
+}
+
 void TestCliNetwork::errors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -102,6 +150,7 @@ void TestCliNetwork::errors_data()
     QTest::addColumn<QString>("errHas");
     QTest::newRow("no file") << QStringList{"network"} << 2 << "usage:";
     QTest::newRow("unknown option") << QStringList{"network", file("beijing120.txt"), "--xlsx2"} << 2 << "未知的选项";
+    QTest::newRow("--xlsx without a file") << QStringList{"network", file("beijing120.txt"), "--xlsx"} << 2 << "usage:";
     QTest::newRow("missing file") << QStringList{"network", "/nonexistent/x.txt"} << 1 << "出错：无法读取文件";
     QTest::newRow("not a data file") << QStringList{"network", TestSupport::fixture("gui/storm.csv")} << 1
                                      << "出错：该文件不是室外详细计算数据文件！！";

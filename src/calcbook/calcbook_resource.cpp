@@ -1,0 +1,1 @@
+// Carries the calculation-book workbook template as the resource :/CALCBOOK.

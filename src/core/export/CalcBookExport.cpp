@@ -1,0 +1,162 @@
+#include "export/CalcBookExport.h"
+
+#include "base/CoreError.h"
+#include "base/NumberText.h"
+#include "base/SafeSave.h"
+#include "export/XmlText.h"
+#include "export/ZipPackage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSharedStrings = QStringLiteral("xl/sharedStrings.xml");
+const QString kRowSharedStrings = QStringLiteral("xl/Row_sharedStrings.xml");
+const QString kSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+const QString kRowSheet = QStringLiteral("xl/worksheets/Row_sheet1.xml");
+const QString kContentTypes = QStringLiteral("[Content_Types].xml");
+
+constexpr int kFixedStrings = 31;   // the strings of the title, parameters and header
+constexpr int kHeaderRow = 13;      // the sheet row of the column headers
+
+QString placeholder(const QString &name) { return QStringLiteral("<!--") + name + QStringLiteral("-->"); }
+
+// A numeric cell of the row template reads <c r="B14" s="12"><v><!--2--></v></c>. A
+// shown number becomes its value, an empty text an empty cell, any other text an inline
+// text cell.
+void fillNumericCell(QString &row, int placeholderNumber, const QString &text)
+{
+    const QString slot = QStringLiteral("><v>") + placeholder(QString::number(placeholderNumber)) + QStringLiteral("</v></c>");
+    const QString shown = text.trimmed();
+    double value = 0;
+    QString cell;
+    if (shown.isEmpty())
+        cell = QStringLiteral("/>");
+    else if (NumberText::TryParse(shown, &value))
+        cell = QStringLiteral("><v>") + shown + QStringLiteral("</v></c>");
+    else
+        cell = QStringLiteral(" t=\"inlineStr\"><is><t xml:space=\"preserve\">") + XmlEscaped(text) + QStringLiteral("</t></is></c>");
+    row.replace(slot, cell);
+    // A template that writes the slot otherwise still gets the text.
+    row.replace(placeholder(QString::number(placeholderNumber)), XmlEscaped(text));
+}
+
+QString partText(const ZipEntries &entries, const QString &name)
+{
+    for (const auto &[entryName, content] : entries)
+        if (entryName == name)
+            return QString::fromUtf8(content);
+    throw CoreError(QStringLiteral("Excel模板缺少“%1”").arg(name));
+}
+
+QString fillSharedStrings(const CalcBookContent &c, QString table, const QString &rowTemplate)
+{
+    const qsizetype n = c.rows.size();
+    table.replace(placeholder(QStringLiteral("字符串数量31+3")), QString::number(3 * n + kFixedStrings));
+    table.replace(placeholder(QStringLiteral("重现期")), XmlEscaped(NumberText::G(c.repeatYear)));
+    table.replace(placeholder(QStringLiteral("暴雨强度公式")), XmlEscaped(c.formulaText));
+    table.replace(placeholder(QStringLiteral("地区")), XmlEscaped(QStringLiteral("%1-%2   ").arg(c.province, c.city)));
+    table.replace(placeholder(QStringLiteral("默认管材")), XmlEscaped(c.material));
+    QString rows;
+    rows.reserve(n * (rowTemplate.size() + 32));
+    for (const SegmentRowTexts &cells : c.rows) {
+        QString row = rowTemplate;
+        row.replace(placeholder(QStringLiteral("编号")), XmlEscaped(cells[0]));
+        row.replace(placeholder(QStringLiteral("管材")), XmlEscaped(cells[13]));
+        row.replace(placeholder(QStringLiteral("管径")), XmlEscaped(cells[14]));
+        rows += row;
+    }
+    table.replace(placeholder(QStringLiteral("Row_sharedStrings")), rows);
+    return table;
+}
+
+QString fillSheet(const CalcBookContent &c, QString sheet, const QString &rowTemplate)
+{
+    QString rows;
+    rows.reserve(c.rows.size() * (rowTemplate.size() + 64));
+    for (qsizetype i = 0; i < c.rows.size(); ++i) {
+        const int r = int(i) + 1;
+        const SegmentRowTexts &cells = c.rows.at(i);
+        QString row = rowTemplate;
+        row.replace(placeholder(QStringLiteral("id13+1")), QString::number(r + kHeaderRow));
+        row.replace(placeholder(QStringLiteral("字符串编号30+1")), QString::number(3 * r + 28));
+        row.replace(placeholder(QStringLiteral("字符串编号30+2")), QString::number(3 * r + 29));
+        row.replace(placeholder(QStringLiteral("字符串编号30+3")), QString::number(3 * r + 30));
+        for (int col = 1; col < SegmentColumnCount; ++col) {
+            if (col == 13 || col == 14)
+                continue; // material and diameter are shared strings
+            fillNumericCell(row, col + 1, cells[std::size_t(col)]);
+        }
+        rows += row;
+    }
+    sheet.replace(placeholder(QStringLiteral("Row_sheet1")), rows);
+    return sheet;
+}
+
+} // namespace
+
+QString CalcBookRefusal(const SegmentGridTexts &rows)
+{
+    if (rows.isEmpty())
+        return QStringLiteral("没有计算结果可以输出！");
+    if (rows.last()[5].trimmed().isEmpty())
+        return QStringLiteral("请先计算，然后再输出结果！");
+    return QString();
+}
+
+QString CalcBookProposedName(const QString &province, const QString &city)
+{
+    return QStringLiteral("%1-%2 室外详算结果.xlsx").arg(province, city);
+}
+
+QString CalcBookTargetPath(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString folder = chosen.left(chosen.size() - name.size());
+    return folder + base + QStringLiteral(".xlsx");
+}
+
+QByteArray CalcBookTemplate()
+{
+    QFile file(QStringLiteral(":/CALCBOOK"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw CoreError(QStringLiteral("程序缺少Excel模板（CALCBOOK）"));
+    return file.readAll();
+}
+
+QByteArray BuildCalcBook(const CalcBookContent &content, const QByteArray &templateZip)
+{
+    const QString refusal = CalcBookRefusal(content.rows);
+    if (!refusal.isEmpty())
+        throw CoreError(refusal);
+    const ZipEntries parts = ReadZip(templateZip);
+    const QString table = fillSharedStrings(content, partText(parts, kSharedStrings), partText(parts, kRowSharedStrings));
+    const QString sheet = fillSheet(content, partText(parts, kSheet), partText(parts, kRowSheet));
+
+    // The content types first, as spreadsheet programs write them; the row templates stay out.
+    ZipEntries out;
+    out.reserve(parts.size());
+    for (const auto &[name, bytes] : parts)
+        if (name == kContentTypes)
+            out.append({name, bytes});
+    for (const auto &[name, bytes] : parts) {
+        if (name == kContentTypes || name == kRowSharedStrings || name == kRowSheet)
+            continue;
+        if (name == kSharedStrings)
+            out.append({name, table.toUtf8()});
+        else if (name == kSheet)
+            out.append({name, sheet.toUtf8()});
+        else
+            out.append({name, bytes});
+    }
+    return WriteZip(out);
+}
+
+void ExportCalcBook(const CalcBookContent &content, const QString &target, const QByteArray &templateZip)
+{
+    SafeSave::write(target, BuildCalcBook(content, templateZip));
+}
