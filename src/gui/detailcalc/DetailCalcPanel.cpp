@@ -3,6 +3,7 @@
 #include "base/CoreError.h"
 #include "calc/CalcModes.h"
 #include "calc/StormCalcCore.h"
+#include "export/CalcBookExport.h"
 #include "gui/app/MessageBoxes.h"
 #include "gui/detailcalc/TFormAddDetailData.h"
 #include "gui/detailcalc/TFormDetailCalc.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 DetailCalcPanel::DetailCalcPanel(StormCalcCore &core, DetailCalcHooks hooks, QWidget *parent)
@@ -185,6 +189,7 @@ void DetailCalcPanel::btn_XiangSuan1Click(int tag)
     case 2: SaveDetailData(); break;
     case 3: LoadDetailData(); break;
     case 4: CalcNetworkNow(false); break;
+    case 5: ExportCalcBook(); break;
     case 6: CalcNetworkNow(true); break;
     default: break;
     }
@@ -450,4 +455,58 @@ void DetailCalcPanel::LoadDetailData()
     RenderSegmentRows(1, int(m_segments.size()));
     CalcNetworkNow(true);
     showMessage(QStringLiteral("提示"), QStringLiteral("计算数据载入成功！"), false);
+}
+
+void DetailCalcPanel::ExportCalcBook()
+{
+    const QString refusal = CalcBookRefusal(m_rows);
+    if (!refusal.isEmpty()) {
+        showMessage(QStringLiteral("提示"), refusal, false);
+        return;
+    }
+    const NetworkInputs in = inputs();
+    const QString proposed = CalcBookProposedName(in.texts.province, in.texts.city);
+    QString chosen;
+    if (m_hooks.chooseExportFile) {
+        chosen = m_hooks.chooseExportFile(proposed);
+    } else {
+        // ASCII parentheses: the dialog reads its patterns from them.
+        QFileDialog dialog(this, QString(), proposed, QStringLiteral("EXCEL表格文件 (*.xlsx);;所有文件 (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before replacing a file
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        dialog.selectFile(proposed);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    if (chosen.trimmed().isEmpty())
+        return;
+    const QString target = CalcBookTargetPath(chosen);
+
+    // An existing workbook goes to the trash, so that nothing is lost for good.
+    if (QFileInfo::exists(target)) {
+        const bool moved = m_hooks.moveToTrash ? m_hooks.moveToTrash(target) : QFile::moveToTrash(target);
+        if (!moved || QFileInfo::exists(target)) {
+            showMessage(QStringLiteral("错误"), QStringLiteral("创建文件不成功，请确定文件是否被占用！"), true);
+            return;
+        }
+    }
+
+    CalcBookContent book;
+    book.province = in.texts.province;
+    book.city = in.texts.city;
+    book.repeatYear = m_core.allData().A_重现期;
+    if (const TFormulaObject *f = m_core.currentFormula())
+        book.formulaText = f->A_显示公式;
+    book.material = in.texts.material;
+    book.rows = m_rows;
+    try {
+        ::ExportCalcBook(book, target);
+    } catch (const CoreError &e) {
+        MessageBoxes::showError(this, e.message());
+        return;
+    }
+    if (m_hooks.openDocument)
+        m_hooks.openDocument(target);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 }

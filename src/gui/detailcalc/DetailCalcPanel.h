@@ -1,7 +1,7 @@
 #pragma once
 // The area of the outdoor detailed calculation: the segment grid with its popup menu,
 // the totals bar, and the commands of the button bar (enter, save, load, initial
-// calculation, re-calculation). The main window embeds it and forwards its buttons;
+// calculation, re-calculation, Excel export). The main window embeds it and forwards its buttons;
 // what it needs of the window's inputs comes through the hooks.
 #include "data/DetailDataFile.h"
 #include "network/NetworkCalc.h"
@@ -32,6 +32,12 @@ struct DetailCalcHooks {
     std::function<QString(const QString &proposed)> chooseSaveFile;
     std::function<QString()> chooseOpenFile;
     std::function<bool(const QString &caption, const QString &text, bool question)> confirm;
+    // The Excel export: its save dialog (the proposed name in, the chosen path out, empty
+    // when cancelled), sending an existing file to the trash, opening the workbook.
+    // Unset: QFileDialog, QFile::moveToTrash and QDesktopServices::openUrl.
+    std::function<QString(const QString &proposed)> chooseExportFile;
+    std::function<bool(const QString &path)> moveToTrash;
+    std::function<void(const QString &path)> openDocument;
 };
 
 class DetailCalcPanel : public QWidget {
@@ -44,8 +50,7 @@ public:
     // this panel unless set).
     void setCalculationArea(QWidget *area) { m_area = area; }
 
-    // Button bar: 1 输入数据, 2 保存数据, 3 载入数据, 4 初算, 6 复算 (5, the Excel export, is
-    // not handled here).
+    // Button bar: 1 输入数据, 2 保存数据, 3 载入数据, 4 初算, 5 输出结果, 6 复算.
     void btn_XiangSuan1Click(int tag);
 
     void ShowAddSegmentDialog();
@@ -61,6 +66,8 @@ public:
     void SaveDetailData();
     void LoadDetailData();
     void SaveDetailDataTo(const QString &path);
+    // Writes the calculated grid as an Excel calculation book and opens it.
+    void ExportCalcBook();
 
     const SegmentList &segments() const { return m_segments; }
     QTableWidget *grid() const { return SG_DetailCalc; }
