@@ -393,6 +393,7 @@ void TFormStormCalc::ConnectHandlers()
                 [this, label](const QPoint &pos) { PopupMenu1->popup(label->mapToGlobal(pos)); });
 
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ConnectToolWindows();
 }
 
 // ---------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ namespace Ui {
 class TFormStormCalc;
 }
 class BalloonHint;
+class DetailCalcPanel;
 class QAbstractButton;
 class QLineEdit;
 class QMenu;
@@ -63,6 +64,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tools menu, pipe editor and the mode-4 panel (TFormStormCalcWiring.cpp).
+    void ConnectToolWindows();
+    void ReloadPipeMaterials();
+    void EmbedDetailCalcPanel();
     // Start-up and shutdown.
     void FormCreate();
     void PlaceOnScreen();
@@ -121,6 +126,7 @@ private:
     StormCalcStartup m_startup;
     StormCalcCore m_core;
     BalloonHint *m_balloon = nullptr;
+    DetailCalcPanel *m_detailPanel = nullptr; // the mode-4 segment grid and its commands
     QMenu *PopupMenu1 = nullptr;
     QPointer<TFormMyHint> FormMyHint;
     QHash<QToolButton *, QWidget *> m_labelInputs; // label button → its input

@@ -404,7 +404,7 @@ void DetailCalcPanel::SaveDetailData()
     QString path = m_hooks.chooseSaveFile
                        ? m_hooks.chooseSaveFile(proposed)
                        : QFileDialog::getSaveFileName(this, QString(), proposed,
-                                                      QStringLiteral("文本文件（*.txt）;;文本文件（*.*）"));
+                                                      QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
     if (path.trimmed().isEmpty())
         return;
     const QFileInfo info(path);
@@ -435,7 +435,7 @@ void DetailCalcPanel::LoadDetailData()
     const QString path = m_hooks.chooseOpenFile
                              ? m_hooks.chooseOpenFile()
                              : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                            QStringLiteral("文本文件（*.txt）;;所有文件（*.*）"));
+                                                            QStringLiteral("文本文件 (*.txt);;所有文件 (*.*)"));
     if (path.trimmed().isEmpty() || !QFileInfo::exists(path))
         return;
     DetailDataFile::Content c;
