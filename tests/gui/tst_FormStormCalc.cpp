@@ -10,6 +10,7 @@
 #include "gui/app/MessageBoxes.h"
 #include "gui/app/TFormStormCalc.h"
 #include "gui/app/TPlacePicker.h"
+#include "gui/detailcalc/DetailCalcPanel.h"
 #include "gui/hydraulics/TFormMyHint.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -369,6 +371,23 @@ private Q_SLOTS:
         // The input carries the caption of its label as its accessible name.
         slopeCaption.chop(1);
         QCOMPARE(child<QLineEdit>(*w, "EditHengGuanPoDu")->accessibleName(), slopeCaption);
+    }
+
+    // The detailed calculation's bar serves the segment panel embedded in the mode-4 frame.
+    void detailedModeBarServesTheSegmentPanel()
+    {
+        auto w = start();
+        QVERIFY(waitReady(*w));
+        QTest::mouseClick(child<QRadioButton>(*w, "RadioButton4"), Qt::LeftButton);
+        auto *frame = child<QWidget>(*w, "Panel_CalcDetail");
+        QVERIFY(frame->isVisible());
+        auto *panel = frame->findChild<DetailCalcPanel *>();
+        QVERIFY(panel);
+        QVERIFY(panel->grid()->isVisible());
+        QCOMPARE(panel->grid()->columnCount(), 20);
+        for (const char *name : {"btn_XiangSuan1", "btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan4",
+                                 "btn_XiangSuan5", "btn_XiangSuan6"})
+            QVERIFY2(child<QToolButton>(*w, name)->isEnabled(), name);
     }
 
     void outdoorModesAddTheDitchKindsOnce()

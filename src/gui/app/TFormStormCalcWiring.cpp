@@ -6,8 +6,6 @@
 
 #include "gui/app/BalloonHint.h"
 #include "gui/detailcalc/DetailCalcPanel.h"
-#include "gui/detailcalc/TFormAddDetailData.h"
-#include "gui/detailcalc/TFormDetailCalc.h"
 #include "gui/hydraulics/TFormPipeCalc.h"
 #include "gui/hydraulics/TFormPipeInfo.h"
 #include "gui/hydraulics/TFormRectDitchCalc.h"
@@ -81,6 +79,9 @@ void TFormStormCalc::EmbedDetailCalcPanel()
     const std::pair<QToolButton *, int> buttons[] = {{ui->btn_XiangSuan1, 1}, {ui->btn_XiangSuan2, 2},
                                                      {ui->btn_XiangSuan3, 3}, {ui->btn_XiangSuan4, 4}, {ui->btn_XiangSuan5, 5},
                                                      {ui->btn_XiangSuan6, 6}};
-    for (const auto &[button, tag] : buttons)
+    // The form leaves the bar disabled until a panel serves it.
+    for (const auto &[button, tag] : buttons) {
+        button->setEnabled(true);
         connect(button, &QToolButton::clicked, this, [this, tag = tag] { m_detailPanel->btn_XiangSuan1Click(tag); });
+    }
 }

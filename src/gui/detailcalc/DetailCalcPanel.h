@@ -6,6 +6,8 @@
 #include "data/DetailDataFile.h"
 #include "network/NetworkCalc.h"
 #include "network/SegmentRows.h"
+#include "gui/detailcalc/TFormAddDetailData.h"
+#include "gui/detailcalc/TFormDetailCalc.h"
 
 #include <QPointer>
 #include <QWidget>
