@@ -51,6 +51,6 @@ int runSweep(StormCalcCore &core, const QStringList &args);
 // book --mode 1|2|3 PROVINCE CITY [options]: the calculation book of the mode with its
 // sizing block.
 int runBook(StormCalcCore &core, const QStringList &args);
-// network FILE [--recalc] [--formula N] [--tsv OUT]: the detailed calculation of a data
+// network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT]: the detailed calculation of a data
 // file, its grid rows tab-separated (to OUT when given).
 int runNetwork(StormCalcCore &core, const QStringList &args);
