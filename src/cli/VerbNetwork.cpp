@@ -102,14 +102,7 @@ int runNetwork(StormCalcCore &core, const QStringList &args)
     if (!result.segmentMessage.isEmpty())
         return Cli::fail(Cli::withLf(result.segmentMessage));
     if (!xlsx.isEmpty()) {
-        CalcBookContent book;
-        book.province = core.currentProvince();
-        book.city = core.currentCity();
-        book.repeatYear = core.allData().A_重现期;
-        if (const TFormulaObject *f = core.currentFormula())
-            book.formulaText = f->A_显示公式;
-        book.material = in.texts.material;
-        book.rows = rows;
+        const CalcBookContent book = CalcBookContentOf(core, in, rows);
         try {
             ExportCalcBook(book, xlsx);
         } catch (const CoreError &e) {

@@ -1,5 +1,7 @@
 #include "export/CalcBookExport.h"
 
+#include "calc/StormCalcCore.h"
+
 #include "base/CoreError.h"
 #include "base/NumberText.h"
 #include "base/SafeSave.h"
@@ -95,6 +97,19 @@ QString fillSheet(const CalcBookContent &c, QString sheet, const QString &rowTem
 }
 
 } // namespace
+
+CalcBookContent CalcBookContentOf(const StormCalcCore &core, const NetworkInputs &in, const SegmentGridTexts &rows)
+{
+    CalcBookContent book;
+    book.province = core.currentProvince();
+    book.city = core.currentCity();
+    book.repeatYear = core.allData().A_重现期;
+    if (const TFormulaObject *f = core.currentFormula())
+        book.formulaText = f->A_显示公式;
+    book.material = in.texts.material;
+    book.rows = rows;
+    return book;
+}
 
 QString CalcBookRefusal(const SegmentGridTexts &rows)
 {

@@ -6,6 +6,7 @@
 // the grid texts as shown; every inserted text is escaped. A numeric column takes a
 // shown number as a number, an empty text as an empty cell and any other text (the
 // W×H of a ditch) as a text cell, so that spreadsheet programs open it without repair.
+#include "network/NetworkCalc.h"
 #include "network/SegmentRows.h"
 
 #include <QByteArray>
@@ -19,6 +20,11 @@ struct CalcBookContent {
     QString material;      // the main window's material
     SegmentGridTexts rows; // the grid's data rows as shown (rows[r − 1] is grid row r)
 };
+
+// The content of the session's last network calculation: its current place (the place
+// whose formula list is loaded), P, the current formula's display text, the default
+// material of in and the grid rows.
+CalcBookContent CalcBookContentOf(const StormCalcCore &core, const NetworkInputs &in, const SegmentGridTexts &rows);
 
 // Why the grid cannot be exported, as the window says it ("没有计算结果可以输出！" for a
 // grid without data rows, "请先计算，然后再输出结果！" when the last row shows no

@@ -491,14 +491,7 @@ void DetailCalcPanel::ExportCalcBook()
         }
     }
 
-    CalcBookContent book;
-    book.province = in.texts.province;
-    book.city = in.texts.city;
-    book.repeatYear = m_core.allData().A_重现期;
-    if (const TFormulaObject *f = m_core.currentFormula())
-        book.formulaText = f->A_显示公式;
-    book.material = in.texts.material;
-    book.rows = m_rows;
+    const CalcBookContent book = CalcBookContentOf(m_core, in, m_rows);
     try {
         ::ExportCalcBook(book, target);
     } catch (const CoreError &e) {
