@@ -3,22 +3,13 @@
 #include "TestSupport.h"
 #include "base/NumberText.h"
 
-#include <QProcess>
 #include <QtTest>
 
-#include <cmath>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Beijing, q = 2001(1 + 0.811 lg P) / (t + 8)^0.711 in L/(s·ha).
-double beijingQ(double P, double t) { return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711); }
-
+using Run = TestSupport::CliRun;
+using TestSupport::beijingQ;
 } // namespace
 
 class TestCli : public QObject {
@@ -27,12 +18,7 @@ class TestCli : public QObject {
 
     Run cli(const QStringList &args, const QString &db = TestSupport::shippedDatabase())
     {
-        QProcess p;
-        p.start(QStringLiteral(PLUVIX_CLI),
-                QStringList{QStringLiteral("--program-folder"), folder, QStringLiteral("--db"), db} + args);
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return TestSupport::runCli(folder, db, args);
     }
 
 private Q_SLOTS:

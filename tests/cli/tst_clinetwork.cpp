@@ -16,14 +16,8 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-double beijingQ(double P, double t) { return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711); }
-
+using Run = TestSupport::CliRun;
+using TestSupport::beijingQ;
 } // namespace
 
 class TestCliNetwork : public QObject {
@@ -32,13 +26,7 @@ class TestCliNetwork : public QObject {
 
     Run cli(const QStringList &args)
     {
-        QProcess p;
-        p.start(QStringLiteral(PLUVIX_CLI), QStringList{QStringLiteral("--program-folder"), folder,
-                                                        QStringLiteral("--db"), TestSupport::shippedDatabase()}
-                                                + args);
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return TestSupport::runCli(folder, TestSupport::shippedDatabase(), args);
     }
     static QString file(const char *name) { return TestSupport::fixture(QStringLiteral("network/") + QLatin1String(name)); }
 

@@ -5,19 +5,13 @@
 #include "base/SqlDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
+using Run = TestSupport::CliRun;
 const QString kProvince = QStringLiteral("试");
 
 } // namespace
@@ -29,13 +23,7 @@ class TestCliProbe : public QObject {
 
     Run cli(const QStringList &args, const QString &database = QString())
     {
-        QProcess p;
-        p.start(QStringLiteral(PLUVIX_CLI), QStringList{QStringLiteral("--program-folder"), folder,
-                                                        QStringLiteral("--db"), database.isEmpty() ? db : database}
-                                                + args);
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return TestSupport::runCli(folder, database.isEmpty() ? db : database, args);
     }
 
     static double qOf(const Run &r) { return r.out.section(u'\t', 0, 0).toDouble(); }

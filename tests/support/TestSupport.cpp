@@ -4,8 +4,10 @@
 #include "data/DatabaseBuilder.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -33,5 +35,17 @@ QString buildDatabase(const QString &csvFolder)
     DatabaseBuilder::build(csvFolder, path, databaseKey());
     return path;
 }
+
+CliRun runCli(const QString &programFolder, const QString &database, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(PLUVIX_CLI),
+            QStringList{QStringLiteral("--program-folder"), programFolder, QStringLiteral("--db"), database} + args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+double beijingQ(double P, double t) { return 2001 * (1 + 0.811 * std::log10(P)) / std::pow(t + 8, 0.711); }
 
 } // namespace TestSupport

@@ -12,4 +12,16 @@ QByteArray databaseKey();                          // the build's database key
 // folder that lives as long as the test program; returns its path.
 QString buildDatabase(const QString &csvFolder);
 QString tempDir();                                 // a fresh folder per call
+
+// One run of pluvix-cli with its program folder and database; code -1 when it did not
+// finish within a minute.
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+CliRun runCli(const QString &programFolder, const QString &database, const QStringList &args);
+
+// 北京's formula written out: q = 2001(1 + 0.811 lg P) / (t + 8)^0.711 in L/(s·ha).
+double beijingQ(double P, double t);
 }
