@@ -388,6 +388,9 @@ private Q_SLOTS:
         for (const char *name : {"btn_XiangSuan1", "btn_XiangSuan2", "btn_XiangSuan3", "btn_XiangSuan4",
                                  "btn_XiangSuan5", "btn_XiangSuan6"})
             QVERIFY2(child<QToolButton>(*w, name)->isEnabled(), name);
+        // The Tools menu's pipe tool, ditch tool and pipe editor are offered.
+        for (const char *name : {"N12", "N13", "menu_PipeInfo"})
+            QVERIFY2(child<QAction>(*w, name)->isEnabled(), name);
     }
 
     void outdoorModesAddTheDitchKindsOnce()

@@ -15,6 +15,9 @@
 
 void TFormStormCalc::ConnectToolWindows()
 {
+    // The form leaves the commands disabled until their windows exist.
+    for (QAction *action : {ui->N12, ui->N13, ui->menu_PipeInfo})
+        action->setEnabled(true);
     connect(ui->N12, &QAction::triggered, this, [this] {
         TFormPipeCalc::Open(this, m_core, ui->cbb_Pipe->currentText(), ui->EditHengGuanPoDu->text(),
                             m_core.allData().A_雨水流量_ls);
