@@ -68,6 +68,12 @@ private:
     void ConnectToolWindows();
     void ReloadPipeMaterials();
     void EmbedDetailCalcPanel();
+    // Each of these wires one group of commands; what it needs to keep lives in a child
+    // object of the window, not in members here.
+    void ConnectFormulaEditing();      // add, modify, delete, share (TFormStormCalcFormulaEditing.cpp)
+    void ConnectHelpAndUpdate();       // update, area pictures, about, help, web (TFormStormCalcHelp.cpp)
+    void ConnectDesignTools();         // intensity curves, design storm, print and PDF (TFormStormCalcDesign.cpp)
+    void ConnectFormulaCompilation();  // compiling a formula from rainfall records (TFormStormCalcCompilation.cpp)
     // Start-up and shutdown.
     void FormCreate();
     void PlaceOnScreen();

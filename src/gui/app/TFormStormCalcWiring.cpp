@@ -28,6 +28,10 @@ void TFormStormCalc::ConnectToolWindows()
             ReloadPipeMaterials();
     });
     EmbedDetailCalcPanel();
+    ConnectFormulaEditing();
+    ConnectHelpAndUpdate();
+    ConnectDesignTools();
+    ConnectFormulaCompilation();
 }
 
 // After the pipe editor saved: the material list of the mode again, the selection kept

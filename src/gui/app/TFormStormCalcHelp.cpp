@@ -1,0 +1,6 @@
+#include "gui/app/TFormStormCalc.h"
+#include "ui_TFormStormCalc.h"
+
+void TFormStormCalc::ConnectHelpAndUpdate()
+{
+}
