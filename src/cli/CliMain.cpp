@@ -116,7 +116,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const QString verbs = QStringLiteral("places | formulas PROVINCE CITY | q … | book … | network … | sweep");
+    const QString verbs = QStringLiteral("places | formulas PROVINCE CITY | q … | book … | network … | idf … | chicago … | fit … | sweep");
 
     StormCalcCore core;
     core.setProgramFolder(QCoreApplication::applicationDirPath());
@@ -142,6 +142,9 @@ int main(int argc, char **argv)
         {QStringLiteral("sweep"), runSweep},
         {QStringLiteral("book"), runBook},
         {QStringLiteral("network"), runNetwork},
+        {QStringLiteral("idf"), runIdf},
+        {QStringLiteral("chicago"), runChicago},
+        {QStringLiteral("fit"), runFit},
     };
     const auto verb = table.find(args.first());
     if (verb == table.end())

@@ -54,3 +54,9 @@ int runBook(StormCalcCore &core, const QStringList &args);
 // network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT]: the detailed calculation of a data
 // file, its grid rows tab-separated (to OUT when given).
 int runNetwork(StormCalcCore &core, const QStringList &args);
+// idf PROVINCE CITY [--formula N]: the intensity–duration–frequency table.
+int runIdf(StormCalcCore &core, const QStringList &args);
+// chicago PROVINCE CITY P [--duration 120] [--step 5] [--r 0.4] [--swmm]: the design storm.
+int runChicago(StormCalcCore &core, const QStringList &args);
+// fit --maxima FILE … | fit --table FILE [--single]: a formula compiled from rainfall records.
+int runFit(StormCalcCore &core, const QStringList &args);
