@@ -1,0 +1,26 @@
+#pragma once
+// The answer of the update service: a short UTF-8 text "version|archive address|note|
+// note…@@@@…". Everything from the first "@@@@" on is ignored (an answer without it is
+// empty); line ends count as "|"; a field that begins with a double quote is read as a
+// quoted field ("" inside stands for one quote).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct UpdateAnswer {
+    QString version;     // as the service wrote it, trimmed ("2.4")
+    double versionNumber = 0;
+    QString archiveUrl;  // trimmed
+    QStringList notes;   // one line per field after the address
+
+    // True when the offered version is greater than current as a decimal number
+    // (2.4 is newer than 2.31).
+    bool isNewerThan(const QString &current) const;
+};
+
+// The fields of an answer text (without the part from "@@@@" on).
+QStringList SplitUpdateFields(const QString &text);
+
+// Throws CoreError when the answer has no "@@@@", fewer than two fields, or a version
+// that is not a number.
+UpdateAnswer ParseUpdateAnswer(const QByteArray &body);
