@@ -1,0 +1,46 @@
+#pragma once
+// Adding, changing and deleting the user's formulas of the session's place. Modify and
+// delete act on the record of the formula list entry that the picker's selected item
+// carries (never on the working record of interval variables or an interpolation), and
+// not at all for a place whose formula is chosen automatically by P and t. Each command
+// reads the custom formula file as it stands, changes it, writes it back in its own
+// encoding and returns; the caller reloads the places (StormCalcCore::LoadProvinces).
+#include "data/CustomFormulaWriter.h"
+#include "model/FormulaObject.h"
+
+#include <QString>
+
+#include <optional>
+
+class StormCalcCore;
+
+// Whether the session's place chooses its formula by P and t (it has an autocity row).
+bool IsAutoSelectionPlace(const StormCalcCore &core);
+
+// The record modify and delete act on for the picker item carrying formulaIndex; nullptr
+// for an automatic-selection place, the placeholder item (-1) or an index out of range.
+const TFormulaObject *EditableFormula(const StormCalcCore &core, int formulaIndex);
+
+// Full-width letters, digits and signs (as Chinese input methods type them) and the
+// ideographic space in their ASCII form: "（ｔ＋１２）" → "(t+12)".
+QString HalfWidthText(const QString &text);
+
+// Why draft cannot be saved: a blank field, a field that would not read back the same,
+// or a character the file's encoding cannot hold. The texts name the field as the
+// dialog labels it.
+std::optional<QString> DraftProblem(const CustomFormulaWriter::FormulaFields &draft,
+                                    TextFile::Encoding encoding = TextFile::Encoding::Gbk);
+
+// Adds draft under the smallest free user id and saves the file; returns the id.
+// Throws CoreError (the file then stays as it was).
+QString AddCustomFormula(const StormCalcCore &core, CustomFormulaWriter::FormulaFields draft);
+
+// Saves draft in place of record under record's id: the place's lines of that id are
+// removed and the new line appended (a changed database formula keeps its id and moves
+// to the end of the list). Returns the id. Throws CoreError.
+QString ModifyCustomFormula(const StormCalcCore &core, const TFormulaObject &record,
+                            CustomFormulaWriter::FormulaFields draft);
+
+// Removes record's line of the session's place; a database formula (id below 50000)
+// joins the hidden-ids line. Throws CoreError.
+void DeleteCustomFormula(const StormCalcCore &core, const TFormulaObject &record);
