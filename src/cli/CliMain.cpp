@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace Cli {
 
@@ -114,8 +117,22 @@ int failNotComputed(const CalcOutcome &outcome, const FormulaChoice &choice, con
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Writing a PDF lays text out with fonts, which needs the graphical application; it
+    // runs on the offscreen platform, so no display is needed.
+    bool pdf = false;
+    for (int i = 1; i < argc; ++i)
+        pdf = pdf || qstrcmp(argv[i], "--pdf") == 0;
+    if (pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Standard error carries the tool's own messages; the platform's notes (a missing
+    // runtime folder and the like) would read as errors to a script.
+    if (pdf)
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                fprintf(stderr, "%s\n", qUtf8Printable(message));
+        });
+    const std::unique_ptr<QCoreApplication> app(pdf ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    QStringList args = QCoreApplication::arguments().mid(1);
     const QString verbs = QStringLiteral("places | formulas PROVINCE CITY | q … | book … | network … | idf … | chicago … | fit … | sweep");
 
     StormCalcCore core;

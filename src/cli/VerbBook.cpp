@@ -5,6 +5,8 @@
 #include "calc/CalcModes.h"
 #include "hydraulics/PipeCatalogue.h"
 #include "calc/RoofSizing.h"
+#include "base/CoreError.h"
+#include "print/BookPainter.h"
 
 #include <map>
 
@@ -13,7 +15,7 @@ namespace {
 const QString kUsage = QStringLiteral(
     "book --mode 1|2|3 PROVINCE CITY [--P x] [--t x] [--F x] [--psi x] [--slope x] [--n x] [--k x] "
     "[--hang-slope x] [--material NAME] [--inner|--no-inner] [--width x] [--roughness x] [--side-slope x] "
-    "[--formula N] [--main-formula]");
+    "[--formula N] [--main-formula] [--pdf OUT]");
 
 } // namespace
 
@@ -21,7 +23,7 @@ int runBook(StormCalcCore &core, const QStringList &args)
 {
     // Options with a value, each bound to its input text.
     int mode = 0;
-    QString modeText, material, formulaText;
+    QString modeText, material, formulaText, pdf;
     bool materialGiven = false, mainFormula = false;
     std::optional<bool> inner;
     std::map<QString, QString> values;
@@ -34,7 +36,7 @@ int runBook(StormCalcCore &core, const QStringList &args)
             inner = a == u"--inner";
         } else if (a == u"--main-formula") {
             mainFormula = true;
-        } else if (a == u"--mode" || a == u"--material" || a == u"--formula" || valued.contains(a)) {
+        } else if (a == u"--mode" || a == u"--material" || a == u"--formula" || a == u"--pdf" || valued.contains(a)) {
             if (++i >= args.size())
                 return Cli::usage(kUsage);
             if (a == u"--mode")
@@ -43,6 +45,8 @@ int runBook(StormCalcCore &core, const QStringList &args)
                 material = args.at(i), materialGiven = true;
             else if (a == u"--formula")
                 formulaText = args.at(i);
+            else if (a == u"--pdf")
+                pdf = args.at(i);
             else
                 values[a] = args.at(i);
         } else if (a.startsWith(QStringLiteral("--"))) {
@@ -123,5 +127,12 @@ int runBook(StormCalcCore &core, const QStringList &args)
     if (!outcome.computed)
         return Cli::failNotComputed(outcome, choice, province, city);
     Cli::out() << Cli::withLf(outcome.book);
+    if (!pdf.isEmpty()) {
+        try {
+            WriteBookPdf(BookOfCalculation(core, mode, outcome), pdf);
+        } catch (const CoreError &e) {
+            return Cli::fail(e.message());
+        }
+    }
     return 0;
 }

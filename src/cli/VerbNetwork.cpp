@@ -10,27 +10,28 @@
 #include "hydraulics/PipeCatalogue.h"
 #include "network/NetworkCalc.h"
 #include "network/SegmentRows.h"
+#include "print/BookPainter.h"
 
 #include <QSaveFile>
 
 namespace {
 
-const QString kUsage = QStringLiteral("network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT]");
+const QString kUsage = QStringLiteral("network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT] [--pdf OUT]");
 
 } // namespace
 
 int runNetwork(StormCalcCore &core, const QStringList &args)
 {
-    QString file, formulaText, tsv, xlsx;
+    QString file, formulaText, tsv, xlsx, pdf;
     bool recalc = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == u"--recalc") {
             recalc = true;
-        } else if (a == u"--formula" || a == u"--tsv" || a == u"--xlsx") {
+        } else if (a == u"--formula" || a == u"--tsv" || a == u"--xlsx" || a == u"--pdf") {
             if (++i >= args.size())
                 return Cli::usage(kUsage);
-            (a == u"--formula" ? formulaText : a == u"--tsv" ? tsv : xlsx) = args.at(i);
+            (a == u"--formula" ? formulaText : a == u"--tsv" ? tsv : a == u"--xlsx" ? xlsx : pdf) = args.at(i);
         } else if (a.startsWith(QStringLiteral("--"))) {
             return Cli::badArgument(QStringLiteral("未知的选项：%1").arg(a), kUsage);
         } else if (file.isEmpty()) {
@@ -105,6 +106,16 @@ int runNetwork(StormCalcCore &core, const QStringList &args)
         const CalcBookContent book = CalcBookContentOf(core, in, rows);
         try {
             ExportCalcBook(book, xlsx);
+        } catch (const CoreError &e) {
+            return Cli::fail(e.message());
+        }
+    }
+    if (!pdf.isEmpty()) {
+        // The same refusals as the workbook: a grid without rows or not yet calculated.
+        if (const QString refusal = CalcBookRefusal(rows); !refusal.isEmpty())
+            return Cli::fail(refusal);
+        try {
+            WriteBookPdf(BookOfNetwork(core, in, rows), pdf);
         } catch (const CoreError &e) {
             return Cli::fail(e.message());
         }

@@ -48,15 +48,17 @@ int runFormulas(StormCalcCore &core, const QStringList &args);
 int runQ(StormCalcCore &core, const QStringList &args);
 // sweep: each failed evaluation of the test sweep, then "N evaluations, M errors".
 int runSweep(StormCalcCore &core, const QStringList &args);
-// book --mode 1|2|3 PROVINCE CITY [options]: the calculation book of the mode with its
-// sizing block.
+// book --mode 1|2|3 PROVINCE CITY [options] [--pdf OUT]: the calculation book of the mode with its
+// sizing block (also printed to a PDF file).
 int runBook(StormCalcCore &core, const QStringList &args);
-// network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT]: the detailed calculation of a data
-// file, its grid rows tab-separated (to OUT when given).
+// network FILE [--recalc] [--formula N] [--tsv OUT] [--xlsx OUT] [--pdf OUT]: the detailed calculation
+// of a data file, its grid rows tab-separated (to OUT when given), the printed book as PDF.
 int runNetwork(StormCalcCore &core, const QStringList &args);
-// idf PROVINCE CITY [--formula N]: the intensity–duration–frequency table.
+// idf PROVINCE CITY [--formula N] [--main-formula] [--unit lsha|mmmin|mmh]: the
+// intensity–duration–frequency table.
 int runIdf(StormCalcCore &core, const QStringList &args);
-// chicago PROVINCE CITY P [--duration 120] [--step 5] [--r 0.4] [--swmm]: the design storm.
+// chicago PROVINCE CITY P [--duration 120] [--step 5] [--r 0.4] [--swmm]: the Chicago design storm as
+// CSV or as a SWMM [TIMESERIES] block.
 int runChicago(StormCalcCore &core, const QStringList &args);
 // fit --maxima FILE … | fit --table FILE [--single]: a formula compiled from rainfall records.
 int runFit(StormCalcCore &core, const QStringList &args);
