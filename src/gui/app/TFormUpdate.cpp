@@ -51,6 +51,7 @@ TFormUpdate::TFormUpdate(const UpdateSetup &setup, QWidget *parent)
     , IdHTTP1(std::make_unique<UpdateTransfer>())
 {
     ui->setupUi(this);
+    setFixedSize(size()); // a fixed dialog border
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Read-only notes on the colour of a tip.
     QPalette palette = ui->Memo_WhatNew->palette();
