@@ -3,6 +3,7 @@
 // picture, and the menu check that destroys it and brings it back at the docked size.
 #include "TestSupport.h"
 
+#include "data/Settings.h"
 #include "gui/app/HelpAndUpdateCommands.h"
 #include "gui/app/MessageBoxes.h"
 #include "gui/app/TFormAreaDefine.h"
@@ -109,12 +110,21 @@ private Q_SLOTS:
 
     void init()
     {
+        startWith(true);
+    }
+
+    void startWith(bool showAreaDefine)
+    {
+        window.reset();
         errors.clear();
         MessageBoxes::setHandler([this](const QString &, const QString &text, QMessageBox::Icon) { errors << text; });
         StormCalcStartup startup;
         startup.databaseResource = TestSupport::shippedDatabase();
         startup.programFolder = copyOfPictures();
         startup.settingsFolder = TestSupport::tempDir();
+        StoredSettings stored;
+        stored.showAreaDefine = showAreaDefine;
+        SaveSettings(startup.settingsFolder + "/options.ini", stored);
         window = std::make_unique<TFormStormCalc>(startup);
         window->show();
         QVERIFY(QTest::qWaitFor([&] { return window->startupFinished(); }, 10000));
@@ -201,6 +211,16 @@ private Q_SLOTS:
         QCOMPARE(area()->size(), QSize(dpi * 300 / 96, dpi * 350 / 96));
         QCOMPARE(area()->pos(), rightEdge());
         QCOMPARE(QFileInfo(area()->picturePath()).fileName(), QString("广东-广州.jpg"));
+    }
+
+    void restoredUncheckedShowsNothing()
+    {
+        // The last run switched the pictures off: none appears, and none with a new place.
+        startWith(false);
+        QVERIFY(!menu()->isChecked());
+        QVERIFY(!area() || !area()->isVisible());
+        QVERIFY(choosePlace("广东", "广州"));
+        QVERIFY(!area() || !area()->isVisible());
     }
 
     void undecodablePictureReported()

@@ -130,6 +130,13 @@ void TFormUpdate::Upgrade()
         return;
     }
     const QString folder = m_setup.programFolder;
+    // An installation the user may not write to (a system folder) is updated by its
+    // package manager or by hand, not here: nothing is downloaded.
+    if (!QFileInfo(folder).isWritable()) {
+        MessageBoxes::showError(this, QStringLiteral("程序文件夹“%1”不可写入，无法自动升级，请到网站下载新版本")
+                                          .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
     const QString archive = UpdateInstall::ArchivePath(folder);
     QDir().mkpath(UpdateInstall::UpdateFolder(folder));
     {
