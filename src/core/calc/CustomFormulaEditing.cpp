@@ -52,6 +52,8 @@ QString HalfWidthText(const QString &text)
             c = QChar(char16_t(u - 0xFF01 + 0x21));
         else if (u == 0x3000)
             c = QChar(u' ');
+        else if (u == 0x3002) // "。" typed for the decimal point
+            c = QChar(u'.');
     }
     return out;
 }

@@ -22,7 +22,8 @@ bool IsAutoSelectionPlace(const StormCalcCore &core);
 const TFormulaObject *EditableFormula(const StormCalcCore &core, int formulaIndex);
 
 // Full-width letters, digits and signs (as Chinese input methods type them) and the
-// ideographic space in their ASCII form: "（ｔ＋１２）" → "(t+12)".
+// ideographic space in their ASCII form, "。" as the decimal point: "（ｔ＋１２。５）" →
+// "(t+12.5)".
 QString HalfWidthText(const QString &text);
 
 // Why draft cannot be saved: a blank field, a field that would not read back the same,

@@ -11,6 +11,25 @@ FormulaPreview PreviewFormula(const TFormulaObject &formula, const QString &prov
                    : unitBits == FormulaBits::UnitMmMin ? QStringLiteral("mm/min")
                                                         : QStringLiteral("L/(s·ha)");
 
+    // Brackets that do not pair are named before the evaluator reads the composed text,
+    // whose message would speak of operators the user never typed.
+    const std::pair<const char *, const QString *> parameters[] = {
+        {"a1", &formula.a1}, {"c", &formula.c}, {"a1c", &formula.a1c}, {"b", &formula.b}, {"n", &formula.n}};
+    for (const auto &[name, text] : parameters) {
+        int depth = 0;
+        for (const QChar ch : *text) {
+            depth += ch == u'(' ? 1 : ch == u')' ? -1 : 0;
+            if (depth < 0)
+                break;
+        }
+        if (depth != 0) {
+            preview.error = QStringLiteral("公式参数 %1“%2”的括号不配对：%3")
+                                .arg(QLatin1String(name), *text,
+                                     depth > 0 ? QStringLiteral("缺少右括号“)”") : QStringLiteral("多了右括号“)”"));
+            return preview;
+        }
+    }
+
     // A session of its own holding just this formula, with no database: the formula is
     // the one the user chose, as for a place without automatic selection.
     StormCalcCore session;

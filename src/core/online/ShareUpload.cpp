@@ -49,7 +49,7 @@ QString UploadShareFile(const QString &archivePath, const QUrl &address, const U
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!status.isValid()) {
         // No HTTP answer at all.
         switch (reply->error()) {

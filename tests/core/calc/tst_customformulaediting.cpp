@@ -281,14 +281,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("a1");
         QTest::addColumn<QString>("n");
-        QTest::newRow("missing bracket") << QStringLiteral("(2001+P") << QStringLiteral("0.711");
-        QTest::newRow("letters") << QStringLiteral("2001") << QStringLiteral("0.7x");
-        QTest::newRow("blank n") << QStringLiteral("2001") << QString();
+        QTest::addColumn<QString>("words");
+        QTest::newRow("missing bracket") << QStringLiteral("(2001+P") << QStringLiteral("0.711")
+                                         << QStringLiteral("公式参数 a1“(2001+P”的括号不配对：缺少右括号“)”");
+        QTest::newRow("extra bracket") << QStringLiteral("2001") << QStringLiteral("0.711)")
+                                       << QStringLiteral("公式参数 n“0.711)”的括号不配对：多了右括号“)”");
+        QTest::newRow("letters") << QStringLiteral("2001") << QStringLiteral("0.7x") << QString();
+        QTest::newRow("blank n") << QStringLiteral("2001") << QString() << QString();
     }
     void previewErrors()
     {
         QFETCH(QString, a1);
         QFETCH(QString, n);
+        QFETCH(QString, words);
         TFormulaObject f;
         f.Formula_Type = 0x1111;
         f.a1 = a1;
@@ -298,12 +303,14 @@ private Q_SLOTS:
         const FormulaPreview preview = PreviewFormula(f);
         QVERIFY(preview.error);
         QVERIFY(!preview.error->isEmpty());
+        if (!words.isEmpty())
+            QCOMPARE(*preview.error, words);
         QVERIFY(preview.values.isEmpty());
     }
 
     void halfWidth()
     {
-        QCOMPARE(HalfWidthText(QStringLiteral("（２００１＋Ｐ）　０．７")), QStringLiteral("(2001+P) 0.7"));
+        QCOMPARE(HalfWidthText(QStringLiteral("（２００１＋Ｐ）　０．７　0。75")), QStringLiteral("(2001+P) 0.7 0.75"));
     }
 };
 
