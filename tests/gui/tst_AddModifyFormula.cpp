@@ -76,12 +76,15 @@ class TestAddModifyFormula : public QObject {
 
     // Runs act on the dialog once it is open (the command that opens it runs next);
     // a dialog act leaves open is closed with cancel after a while.
-    static void onDialog(const std::function<void(TFormAddModifyFormula &)> &act)
+    static void onDialog(const std::function<void(TFormAddModifyFormula &)> &act, int attempts = 200)
     {
-        QTimer::singleShot(0, [act] {
+        QTimer::singleShot(attempts == 200 ? 0 : 10, [act, attempts] {
             auto *dialog = qobject_cast<TFormAddModifyFormula *>(QApplication::activeModalWidget());
             if (!dialog) {
-                QFAIL("no dialog open");
+                if (attempts > 0)
+                    onDialog(act, attempts - 1);
+                else
+                    QFAIL("no dialog open");
                 return;
             }
             act(*dialog);
@@ -197,6 +200,29 @@ private Q_SLOTS:
         QVERIFY(w->core().allData().A_暴雨强度_LSha > 0);
         QVERIFY(child<QPlainTextEdit>(*w, "Memo_Result")->toPlainText().contains(QStringLiteral("1500")));
         QTRY_VERIFY(child<QAction>(*w, "menu_modify")->isEnabled());
+
+        // Deleting the place's only formula: the place is gone, the first one is shown.
+        child<QAction>(*w, "menu_Del")->trigger();
+        QCOMPARE(fileLines(*w).last(), QStringLiteral("50003|测省|乙市|4369|1300|0.5||8|0.7"));
+        QCOMPARE(child<TPlacePicker>(*w, "cbb_Province")->findText(QStringLiteral("新疆")), -1);
+        QCOMPARE(w->core().currentProvince(), QStringLiteral("测省"));
+        QVERIFY(!child<QComboBox>(*w, "ComboBoxFormulaInCity")->currentText().isEmpty());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+    }
+
+    // The link 我有新公式 opens the dialog as 添加 does.
+    void shareLinkAdds()
+    {
+        auto w = start();
+        auto *link = child<QLabel>(*w, "LabelGoShare");
+        QVERIFY(link->isEnabled());
+        QString caption;
+        onDialog([&](TFormAddModifyFormula &d) {
+            caption = d.windowTitle();
+            d.reject();
+        });
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_COMPARE(caption, QStringLiteral("添加"));
     }
 
     // A shipped formula changed moves to the end titled 自定义; deleting it then hides
