@@ -113,7 +113,18 @@ private Q_SLOTS:
                  headers.constData());
         QVERIFY(headers.contains("Content-Type: application/zip"));
 
-        const ZipEntries entries = ReadZip(parts.first().content);
+        // Every entry name carries the zip format's UTF-8 flag (bit 11 of its local header),
+        // so that unpackers show 信息.txt and not mojibake.
+        const QByteArray zip = parts.first().content;
+        int localHeaders = 0;
+        for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4)) {
+            const int flags = quint8(zip.at(at + 6)) | quint8(zip.at(at + 7)) << 8;
+            QVERIFY(flags & 0x0800);
+            ++localHeaders;
+        }
+        QCOMPARE(localHeaders, 3);
+
+        const ZipEntries entries = ReadZip(zip);
         QStringList names;
         for (const auto &[name, content] : entries)
             names << name;
