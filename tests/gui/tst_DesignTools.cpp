@@ -1,7 +1,7 @@
 // The design tools and the printed book as a user meets them in the main window: the
 // menu entries, the intensity curves of 北京 with its table, units, clipboard and
 // picture, the Chicago design storm with its inputs, refusals and exports, the PDF of
-// the mode-1 book read back with pdftotext, and the refusal of an empty segment grid.
+// the mode-1 book read back with pdftotext, and the refusal of a grid not yet computed.
 #include "TestSupport.h"
 #include "gui/app/MessageBoxes.h"
 #include "gui/app/TFormStormCalc.h"
@@ -200,14 +200,14 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("屋面单斗重力流")));
     }
 
-    void emptyGridRefused()
+    void uncomputedGridRefused()
     {
         messages.clear();
         w->findChild<QRadioButton *>(QStringLiteral("RadioButton4"))->click();
         QTRY_COMPARE(w->calcMode(), 4);
         const int before = int(proposed.size());
         action("mni_ExportPdf")->trigger();
-        QCOMPARE(messages, QStringList{QStringLiteral("提示|没有计算结果可以输出！")});
+        QCOMPARE(messages, QStringList{QStringLiteral("提示|请先计算，然后再输出结果！")}); // as 输出结果 says it
         QCOMPARE(int(proposed.size()), before); // no dialog
     }
 };

@@ -33,15 +33,14 @@ void TFormStormCalc::ConnectDesignTools()
     hooks.book = [this](QString *why) -> std::optional<PrintedBook> {
         const int mode = calcMode();
         if (mode == 4) {
-            // The grid as shown: row r of the grid holds segment r.
+            // The grid as shown, row by row.
             const QTableWidget *grid = m_detailPanel ? m_detailPanel->grid() : nullptr;
             SegmentGridTexts rows;
-            for (int r = 1; grid && r < grid->rowCount(); ++r) {
+            for (int r = 0; grid && r < grid->rowCount(); ++r) {
                 SegmentRowTexts row;
                 for (int c = 0; c < SegmentColumnCount && c < grid->columnCount(); ++c)
                     row[std::size_t(c)] = grid->item(r, c) ? grid->item(r, c)->text() : QString();
-                if (!row[0].isEmpty() || r == 1)
-                    rows.push_back(row);
+                rows.push_back(row);
             }
             if (const QString refusal = CalcBookRefusal(rows); !refusal.isEmpty()) {
                 *why = refusal;
