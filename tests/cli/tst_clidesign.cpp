@@ -45,7 +45,8 @@ private Q_SLOTS:
     void badArguments_data();
     void badArguments();
     void bookPdf();
-    void networkPdfOf30Segments();
+    void networkPdf_data();
+    void networkPdf();
     void pdfNotWritten();
 };
 
@@ -136,15 +137,26 @@ void TestCliDesign::bookPdf()
     QVERIFY(text.contains(QStringLiteral("屋面单斗重力流")));
 }
 
-// 30 pipe segments in a line: the grid runs over more than one landscape page and every
-// label 1-2 … 30-31 is printed.
-void TestCliDesign::networkPdfOf30Segments()
+void TestCliDesign::networkPdf_data()
 {
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("30 segments") << 30 << 1;
+    QTest::newRow("80 segments") << 80 << 3;
+}
+
+// Pipe segments in a line: every label 1-2 … n-(n+1) is printed with the segment's
+// design flow, and on a grid longer than a landscape page the header row stands on
+// every page.
+void TestCliDesign::networkPdf()
+{
+    QFETCH(int, segments);
+    QFETCH(int, pages);
     const QString dir = TestSupport::tempDir();
     QString data = QStringLiteral("\uFEFF室外详细计算文件，版本号1.20，www.nimbora.cn\r\n省=北京\r\n市=北京\r\n重现期=3\r\n"
                                   "地面集水时间t1=10\r\n默认管道材质=HDPE双壁波纹管\r\n按内径计算=0\r\n默认坡度=3\r\n"
-                                  "管段数=30\r\n");
-    for (int k = 1; k <= 30; ++k)
+                                  "管段数=%1\r\n").arg(segments);
+    for (int k = 1; k <= segments; ++k)
         data += QStringLiteral("%1=50|0.2|0|3|0|0|0|0.65|0|0|0|0|HDPE双壁波纹管|0|0|0|0||0|0|0|0|0|0|0\r\n").arg(k);
     const QString file = QDir(dir).filePath(QStringLiteral("net30.txt"));
     QFile f(file);
@@ -156,12 +168,12 @@ void TestCliDesign::networkPdfOf30Segments()
     const Run r = cli({QStringLiteral("network"), file, QStringLiteral("--pdf"), pdf});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(rows.size(), 30);
+    QCOMPARE(rows.size(), segments);
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("重现期 P = 3(\\.00)?年"))));
     QVERIFY(text.contains(QStringLiteral("管(沟)材质"))); // the header row
-    for (int k = 1; k <= 30; ++k) {
+    for (int k = 1; k <= segments; ++k) {
         const QString label = QStringLiteral("%1-%2").arg(k).arg(k + 1);
         const QRegularExpression line(QStringLiteral("(^|\\n) ?") + QRegularExpression::escape(label) + u' ');
         QVERIFY2(text.contains(line), qPrintable(label));
@@ -169,7 +181,9 @@ void TestCliDesign::networkPdfOf30Segments()
         const QString design = rows.at(k - 1).split(u'\t').at(12);
         QVERIFY2(text.contains(design), qPrintable(design));
     }
-    QVERIFY(text.count(QStringLiteral("第 ")) >= 2 || text.count(QStringLiteral("第")) >= 2);
+    // pdftotext ends every page with a form feed.
+    QCOMPARE(int(text.count(u'\f')), pages);
+    QCOMPARE(int(text.count(QStringLiteral("管(沟)材质"))), pages);
 }
 
 void TestCliDesign::pdfNotWritten()
