@@ -210,7 +210,7 @@ QStringList IniFile::lines() const
 
 QByteArray IniFile::toBytes() const
 {
-    return TextFile::compose(lines(), m_encoding, m_kept);
+    return TextFile::composeToReadBack(lines(), m_encoding, m_kept);
 }
 
 void IniFile::save(const QString &path) const

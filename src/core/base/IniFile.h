@@ -7,7 +7,8 @@
 // section wins over one that differs in case); values are trimmed and lose one pair of
 // surrounding quotes. Changing a key rewrites only that key's line: every other
 // section, key, comment and blank line stays as it was, and the file is written back
-// in the encoding it was read in through a safe save.
+// in the encoding it was read in through a safe save (a GBK file as UTF-8 with a
+// byte-order mark when GBK would not give a value back as set: see TextFile).
 #include "base/TextFile.h"
 
 #include <QString>

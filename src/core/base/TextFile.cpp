@@ -61,6 +61,30 @@ QStringList splitText(QString text)
     return lines;
 }
 
+// The lines in GBK, a line found in kept as stored. lossless (when given) tells whether
+// every other line comes back the same: GBK cannot hold every character ("?" instead).
+QByteArray composeGbk(const QStringList &lines, const KeptLines &kept, bool *lossless = nullptr)
+{
+    // Each stored line is used once, in the order the lines stood.
+    QHash<QString, qsizetype> used;
+    QByteArray bytes;
+    QStringEncoder enc("GBK");
+    QStringDecoder dec("GBK");
+    for (const QString &line : lines) {
+        const auto it = kept.constFind(line);
+        qsizetype *next = it != kept.constEnd() ? &used[line] : nullptr;
+        if (next && *next < it->size()) {
+            bytes += it->at((*next)++);
+        } else {
+            const QByteArray encoded = enc.encode(line);
+            if (lossless && *lossless && dec.decode(encoded) != line)
+                *lossless = false;
+            bytes += encoded;
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
 } // namespace
 
 QByteArray toGbk(const QString &text)
@@ -147,19 +171,20 @@ QByteArray compose(const QStringList &lines, Encoding encoding, const KeptLines 
             text += line + QStringLiteral("\r\n");
         return encode(text, encoding);
     }
-    // Each stored line is used once, in the order the lines stood.
-    QHash<QString, qsizetype> used;
-    QByteArray bytes;
-    QStringEncoder enc("GBK");
-    for (const QString &line : lines) {
-        const auto it = kept.constFind(line);
-        qsizetype *next = it != kept.constEnd() ? &used[line] : nullptr;
-        if (next && *next < it->size())
-            bytes += it->at((*next)++);
-        else
-            bytes += enc.encode(line);
-        bytes += "\r\n";
-    }
+    return composeGbk(lines, kept);
+}
+
+QByteArray composeToReadBack(const QStringList &lines, Encoding encoding, const KeptLines &kept)
+{
+    if (encoding != Encoding::Gbk)
+        return compose(lines, encoding, kept);
+    // A text GBK cannot hold, and GBK bytes that are valid UTF-8 as well ("省" alone is
+    // CA A1, which would read back as another character), are written as UTF-8 with a
+    // byte-order mark: the text then reads back as written.
+    bool lossless = true;
+    const QByteArray bytes = composeGbk(lines, kept, &lossless);
+    if (!lossless || (!isPlainAscii(bytes) && strictUtf8(bytes)))
+        return compose(lines, Encoding::Utf8Bom);
     return bytes;
 }
 
@@ -173,7 +198,7 @@ Content read(const QString &path)
 
 void write(const QString &path, const QStringList &lines, Encoding encoding, const KeptLines &kept)
 {
-    SafeSave::write(path, compose(lines, encoding, kept));
+    SafeSave::write(path, composeToReadBack(lines, encoding, kept));
 }
 
 } // namespace TextFile

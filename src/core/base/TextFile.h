@@ -33,11 +33,16 @@ QString fromGbk(const QByteArray &bytes);
 // with its encoding and the lines to keep byte for byte.
 Content parse(const QByteArray &bytes);
 // The lines joined with CR LF and encoded; a line found in kept is written as stored.
+// GBK writes "?" for a character it cannot hold.
 QByteArray compose(const QStringList &lines, Encoding encoding, const KeptLines &kept = {});
+// As compose, for a file this program reads back: a GBK text is written as UTF-8 with a
+// byte-order mark instead when GBK cannot hold one of its characters or its GBK bytes
+// would read as UTF-8 (as other characters), so that it always reads back as written.
+QByteArray composeToReadBack(const QStringList &lines, Encoding encoding, const KeptLines &kept = {});
 
 // Throws CoreError when the file cannot be read.
 Content read(const QString &path);
-// Throws CoreError naming the file and the reason when it cannot be written; the old
-// file then stays as it was.
+// Writes composeToReadBack's bytes. Throws CoreError naming the file and the reason
+// when it cannot be written; the old file then stays as it was.
 void write(const QString &path, const QStringList &lines, Encoding encoding, const KeptLines &kept = {});
 }

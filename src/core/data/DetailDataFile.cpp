@@ -3,11 +3,11 @@
 #include "PluvixConfig.h"
 #include "base/CoreError.h"
 #include "base/NumberText.h"
+#include "base/SafeSave.h"
 #include "base/TextFile.h"
 #include "model/SegmentText.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QUrl>
 
@@ -277,16 +277,9 @@ void Save(const QString &path, const Content &content)
     const QByteArray bytes = gbk.encode(text);
     if (gbk.hasError())
         throw CoreError(QStringLiteral("数据中有无法用GBK编码保存的字符（例如材质名称），文件没有保存"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, why));
-    }
-    if (!file.commit())
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    // Through the one safe save: a full disk or a read-only folder leaves the old file
+    // as it was and says so.
+    SafeSave::write(path, bytes);
 }
 
 QString NotADetailFileMessage() { return QStringLiteral("该文件不是室外详细计算数据文件！！"); }

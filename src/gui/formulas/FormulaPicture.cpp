@@ -2,6 +2,10 @@
 
 #include "gui/app/AppLook.h"
 
+#include "base/CoreError.h"
+#include "base/SafeSave.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -74,10 +78,20 @@ bool RenderFormulaPicture(const FormulaTexts &texts, const QString &path, QStrin
             *error = QStringLiteral("不支持的图片类型：") + path;
         return false;
     }
-    const QImage image = DrawFormulaPicture(texts);
-    if (!image.save(path, format)) {
+    // Encoded in memory first, then written through a safe save: a full disk or a
+    // read-only folder leaves an earlier picture of that name as it was.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !DrawFormulaPicture(texts).save(&buffer, format)) {
         if (error)
             *error = QStringLiteral("无法保存图片文件：") + path;
+        return false;
+    }
+    try {
+        SafeSave::write(path, bytes);
+    } catch (const CoreError &e) {
+        if (error)
+            *error = e.message();
         return false;
     }
     return true;

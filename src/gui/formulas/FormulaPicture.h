@@ -18,8 +18,9 @@ struct FormulaTexts {
 QImage DrawFormulaPicture(const FormulaTexts &texts);
 
 // Draws and saves by the extension of path (".bmp" a 24-bit bitmap, ".jpg" a JPEG of the
-// encoder's default quality, ".png"; any letter case). Returns false with a reason in
-// error when the file cannot be written.
+// encoder's default quality, ".png"; any letter case) through a safe save. Returns false
+// with a reason in error when the file cannot be written; an old file of that name then
+// stays as it was.
 bool RenderFormulaPicture(const FormulaTexts &texts, const QString &path, QString *error = nullptr);
 
 // The path with its extension replaced by (or, without one, extended with) extension,
