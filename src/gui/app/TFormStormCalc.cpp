@@ -496,12 +496,11 @@ void TFormStormCalc::ApplyCityFormulaView(const CityFormulaView &view, int keepI
     ui->ComboBoxRepeatYear->hide();
     ui->EditRepeatYear->show();
     picker->setEnabled(view.pickerEnabled);
-    // Adding and changing formulas comes with the formula editor; until then the
-    // buttons stay off.
-    const bool editorAvailable = false;
-    ui->ButtonModify->setEnabled(editorAvailable && view.modifyEnabled);
-    ui->menu_Del->setEnabled(editorAvailable && view.modifyEnabled);
-    ui->menu_modify->setEnabled(editorAvailable && view.modifyEnabled);
+    // Modify and delete need a list item that carries a record; the formula editing
+    // wiring refines this for the item selected.
+    ui->ButtonModify->setEnabled(view.modifyEnabled);
+    ui->menu_Del->setEnabled(view.modifyEnabled);
+    ui->menu_modify->setEnabled(view.modifyEnabled);
     ui->Label_Notice->setText(view.notice);
     m_placeNotice = view.notice;
     // The drop-down list shows whole titles; the closed box elides them.
