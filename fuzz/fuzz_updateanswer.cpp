@@ -1,6 +1,6 @@
 // The answer of the update service. Input: the answer's bytes. Checked: an answer that
-// reads has a finite version number, a trimmed address and no note holding the end
-// mark; comparing it with the running version never fails.
+// reads has a finite version number and trimmed fields, whatever follows the end mark
+// changes nothing, and no version is newer than itself.
 #include "FuzzCheck.h"
 
 #include "base/CoreError.h"
@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(std::isfinite(a.versionNumber), a.version);
     FUZZ_CHECK(a.archiveUrl == a.archiveUrl.trimmed(), a.archiveUrl);
     FUZZ_CHECK(a.version == a.version.trimmed(), a.version);
-    for (const QString &note : a.notes)
-        FUZZ_CHECK(!note.contains(QStringLiteral("@@@@")), note);
+    const qsizetype end = body.indexOf("@@@@");
+    FUZZ_CHECK(end >= 0, QStringLiteral("an answer without the end mark was read"));
+    const UpdateAnswer b = ParseUpdateAnswer(body.left(end + 4) + "9.9|\"https://other/x.zip\r\n@@@@|z");
+    FUZZ_CHECK(b.version == a.version && b.archiveUrl == a.archiveUrl && b.notes == a.notes,
+               QStringLiteral("what follows the end mark changed the answer"));
     a.isNewerThan(QStringLiteral("2.31"));
     a.isNewerThan(a.version);
     FUZZ_CHECK(!a.isNewerThan(a.version), QStringLiteral("newer than itself: ") + a.version);
