@@ -2,15 +2,13 @@
 
 #include "calc/StormCalcCore.h"
 
-#ifndef PLUVIX_PROGRAM_VERSION
-#define PLUVIX_PROGRAM_VERSION "2.31"
-#endif
+#include "PluvixConfig.h"
 
 namespace {
 
 void StartBook(PrintedBook &book, const StormCalcCore &core)
 {
-    book.program = QStringLiteral("Pluvix 暴雨强度计算 ") + QStringLiteral(PLUVIX_PROGRAM_VERSION);
+    book.program = QStringLiteral("Pluvix 暴雨强度计算 ") + QStringLiteral(PLUVIX_VERSION);
     book.printed = QDateTime::currentDateTime();
     book.place = core.currentProvince() + u'-' + core.currentCity();
     if (const TFormulaObject *f = core.currentFormula()) {

@@ -4,6 +4,7 @@
 // that returns plain rows. The file is opened read-only, so its small tables (autocity,
 // substorm, pipe, Table_G) are read into memory when it opens and answered from there; the other
 // queries run on one connection, each statement prepared once.
+#include "PluvixConfig.h"
 #include "base/SqlDatabase.h"
 #include "model/FormulaObject.h"
 
@@ -57,7 +58,7 @@ QString ExtractFormulaDatabase(const QString &resource = QStringLiteral(":/STORM
 class FormulaDatabase {
 public:
     enum class OpenResult { Ok, FileMissing, OpenFailed, WrongVersion };
-    static constexpr const char *ProgramVersion = "2.31";
+    static constexpr const char *ProgramVersion = PLUVIX_VERSION;
     static QString missingFileMessage() { return QStringLiteral("程序文件损坏，请重新下载新程序文件！"); }
 
     // Opens the file (again, when already open), checks the version and reads the about

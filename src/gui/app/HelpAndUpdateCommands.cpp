@@ -1,5 +1,6 @@
 #include "gui/app/HelpAndUpdateCommands.h"
 
+#include "PluvixConfig.h"
 #include "calc/StormCalcCore.h"
 #include "gui/app/AboutBox.h"
 #include "gui/app/TFormAreaDefine.h"

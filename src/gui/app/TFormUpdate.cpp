@@ -1,6 +1,7 @@
 #include "gui/app/TFormUpdate.h"
 #include "ui_TFormUpdate.h"
 
+#include "PluvixConfig.h"
 #include "base/CoreError.h"
 #include "gui/app/MessageBoxes.h"
 #include "online/SiteAddress.h"
