@@ -74,6 +74,9 @@ private:
     void ConnectHelpAndUpdate();       // update, area pictures, about, help, web (TFormStormCalcHelp.cpp)
     void ConnectDesignTools();         // intensity curves, design storm, print and PDF (TFormStormCalcDesign.cpp)
     void ConnectFormulaCompilation();  // compiling a formula from rainfall records (TFormStormCalcCompilation.cpp)
+    // After the custom formula file changed: places read again, the place and formula id
+    // chosen again (TFormStormCalcFormulaEditing.cpp).
+    void ReloadAndSelectFormula(const QString &province, const QString &city, const QString &id);
     // Start-up and shutdown.
     void FormCreate();
     void PlaceOnScreen();

@@ -74,6 +74,50 @@ int formulaIndexOf(const QComboBox *picker, int item)
 
 } // namespace
 
+// After a change of the custom formula file: the places read again, then the place and the
+// formula chosen again (a place that is gone leaves the first one; an empty id keeps the
+// list's own choice).
+void TFormStormCalc::ReloadAndSelectFormula(const QString &province, const QString &city, const QString &id)
+{
+    QComboBox *picker = ui->ComboBoxFormulaInCity;
+    try {
+        m_core.LoadProvinces();
+    } catch (const CoreError &e) {
+        MessageBoxes::showError(this, e.message());
+        return;
+    }
+    if (!m_core.customFormulaErrors().isEmpty())
+        MessageBoxes::showError(this, m_core.customFormulaErrorText());
+    const QStringList provinces = PlaceLists::Names(m_core.provinceList());
+    if (!provinces.contains(province)) {
+        LoadProvinces();
+        return;
+    }
+    // The province's cities straight to the city wanted: no other city is loaded
+    // (and calculated) on the way.
+    ui->cbb_Province->replaceItems(provinces, province);
+    m_core.clearCurrentPlace();
+    const QStringList cities = m_core.selectProvince(province);
+    ui->cbb_City->replaceItems(cities, cities.contains(city) ? city : cities.value(0));
+    cbb_CityChange();
+    if (id.isEmpty() || !picker->isEnabled())
+        return;
+    for (int item = 0; item < picker->count(); ++item) {
+        const int index = formulaIndexOf(picker, item);
+        if (index < 0 || index >= m_core.formulaList().size() ||
+            m_core.formulaList().at(index).id.compare(id, Qt::CaseInsensitive) != 0)
+            continue;
+        if (item != picker->currentIndex()) {
+            {
+                const QSignalBlocker block(picker);
+                picker->setCurrentIndex(item);
+            }
+            ComboBoxFormulaInCityChange();
+        }
+        break;
+    }
+}
+
 void TFormStormCalc::ConnectFormulaEditing()
 {
     auto *editing = new FormulaEditing(this);
@@ -99,45 +143,8 @@ void TFormStormCalc::ConnectFormulaEditing()
             action->setEnabled(editable);
     };
 
-    // After a change of the file: the places read again, then the place and the formula
-    // chosen again (a place that is gone leaves the first one).
-    const auto reloadAndSelect = [this, picker](const QString &province, const QString &city, const QString &id) {
-        try {
-            m_core.LoadProvinces();
-        } catch (const CoreError &e) {
-            MessageBoxes::showError(this, e.message());
-            return;
-        }
-        if (!m_core.customFormulaErrors().isEmpty())
-            MessageBoxes::showError(this, m_core.customFormulaErrorText());
-        const QStringList provinces = PlaceLists::Names(m_core.provinceList());
-        if (!provinces.contains(province)) {
-            LoadProvinces();
-            return;
-        }
-        // The province's cities straight to the city wanted: no other city is loaded
-        // (and calculated) on the way.
-        ui->cbb_Province->replaceItems(provinces, province);
-        m_core.clearCurrentPlace();
-        const QStringList cities = m_core.selectProvince(province);
-        ui->cbb_City->replaceItems(cities, cities.contains(city) ? city : cities.value(0));
-        cbb_CityChange();
-        if (id.isEmpty() || !picker->isEnabled())
-            return;
-        for (int item = 0; item < picker->count(); ++item) {
-            const int index = formulaIndexOf(picker, item);
-            if (index < 0 || index >= m_core.formulaList().size() ||
-                m_core.formulaList().at(index).id.compare(id, Qt::CaseInsensitive) != 0)
-                continue;
-            if (item != picker->currentIndex()) {
-                {
-                    const QSignalBlocker block(picker);
-                    picker->setCurrentIndex(item);
-                }
-                ComboBoxFormulaInCityChange();
-            }
-            break;
-        }
+    const auto reloadAndSelect = [this](const QString &province, const QString &city, const QString &id) {
+        ReloadAndSelectFormula(province, city, id);
     };
 
     // buttonAddClick: tag 1 adds a formula, tag 2 changes the selected one.
