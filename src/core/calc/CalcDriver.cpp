@@ -55,6 +55,19 @@ std::optional<QString> TinyPeriodOrDurationRefusal(double P, double t)
 
 } // namespace
 
+void SetIntensityOnlyInputs(TAllData &d, const QString &province, const QString &city, double P, double t)
+{
+    d.Province = province;
+    d.City = city;
+    d.A_重现期 = P;
+    d.A_降雨历时 = t;
+    d.A_地面集水时间t1 = t;
+    d.A_流量校正系数 = 1;
+    d.A_管道数量 = 1;
+    d.A_汇水面积 = 1;
+    d.A_综合径流系数 = 1;
+}
+
 CalcOutcome RunCalculation(StormCalcCore &state, const CalcRequest &request)
 {
     CalcOutcome out;

@@ -53,6 +53,10 @@ struct CalcOutcome {
     double q_MmH = 0;
 };
 
+// Sets the inputs of a run that gives the intensity alone (mode 4 with unit area, runoff
+// coefficient and correction, one pipe) for a place, P (years) and t (min).
+void SetIntensityOnlyInputs(TAllData &d, const QString &province, const QString &city, double P, double t);
+
 // Runs one calculation on state.allData(), whose inputs are read (ReadCalcInputs, or the
 // network calculation's segment values in mode 4). Never throws: errors come back in
 // the outcome.

@@ -56,16 +56,7 @@ SweepResult RunSweep(StormCalcCore &state, const std::function<bool(const SweepP
                     request.mode = 4;
                     request.selectedFormula = item.formulaIndex;
                     for (int t = 1; t <= 120; ++t) {
-                        TAllData &d = state.allData();
-                        d.Province = province;
-                        d.City = city;
-                        d.A_重现期 = P;
-                        d.A_降雨历时 = t;
-                        d.A_地面集水时间t1 = t;
-                        d.A_流量校正系数 = 1;
-                        d.A_管道数量 = 1;
-                        d.A_汇水面积 = 1;
-                        d.A_综合径流系数 = 1;
+                        SetIntensityOnlyInputs(state.allData(), province, city, P, t);
                         if (RepeatYearRefusal(province, city, P))
                             continue;
                         const CalcOutcome out = RunCalculation(state, request);

@@ -44,9 +44,8 @@ QStringList SplitFields(const QString &line)
     return fields;
 }
 
-static QString trimmedLine(const QString &raw)
+QString TrimmedLine(const QString &raw)
 {
-    // Blanks and control characters at both ends go.
     qsizetype b = 0, e = raw.size();
     while (b < e && raw.at(b).unicode() <= 0x20)
         ++b;
@@ -83,7 +82,7 @@ static bool hasControlCharacter(const QString &text)
 Line ParseLine(const QString &rawLine, int lineNumber)
 {
     Line result;
-    const QString line = trimmedLine(rawLine);
+    const QString line = TrimmedLine(rawLine);
     if (line.isEmpty() || line.startsWith(QStringLiteral("//")))
         return result;
     const QStringList fields = SplitFields(line);

@@ -45,4 +45,6 @@ struct Content {
     QStringList errors;    // one text per bad line
 };
 Content Parse(const QStringList &lines, TextFile::Encoding encoding = TextFile::Encoding::Gbk);
+// A line as the reader sees it: blanks and control characters at both ends removed.
+QString TrimmedLine(const QString &raw);
 }

@@ -10,17 +10,6 @@ namespace CustomFormulaWriter {
 
 namespace {
 
-// A line as the reader sees it: blanks and control characters at both ends removed.
-QString trimmedLine(const QString &raw)
-{
-    qsizetype b = 0, e = raw.size();
-    while (b < e && raw.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && raw.at(e - 1).unicode() <= 0x20)
-        --e;
-    return raw.mid(b, e - b);
-}
-
 bool isCommentOrBlank(const QString &trimmed)
 {
     return trimmed.isEmpty() || trimmed.startsWith(QStringLiteral("//"));
@@ -66,7 +55,7 @@ int NextFreeId(const QStringList &lines)
 {
     QSet<qlonglong> used;
     for (const QString &raw : lines) {
-        const QString line = trimmedLine(raw);
+        const QString line = CustomFormulaFile::TrimmedLine(raw);
         if (isCommentOrBlank(line))
             continue;
         bool ok = false;
@@ -99,7 +88,7 @@ void HideId(QStringList &lines, const QString &id)
 {
     const QString text = id.trimmed();
     for (QString &raw : lines) {
-        const QString line = trimmedLine(raw);
+        const QString line = CustomFormulaFile::TrimmedLine(raw);
         if (isCommentOrBlank(line) || firstField(line) != u"0")
             continue;
         // The reader compares hidden ids as exact texts.

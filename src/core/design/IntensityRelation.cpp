@@ -74,16 +74,7 @@ IntensityRelation::IntensityRelation(StormCalcCore &core, int formulaIndex, bool
 std::optional<double> IntensityRelation::q(double P, double t, QString *why) const
 {
     const SessionSnapshot keep(m_core);
-    TAllData &d = m_core.allData();
-    d.Province = m_province;
-    d.City = m_city;
-    d.A_重现期 = P;
-    d.A_降雨历时 = t;
-    d.A_地面集水时间t1 = t;
-    d.A_流量校正系数 = 1;
-    d.A_管道数量 = 1;
-    d.A_汇水面积 = 1;
-    d.A_综合径流系数 = 1;
+    SetIntensityOnlyInputs(m_core.allData(), m_province, m_city, P, t);
 
     CalcRequest request;
     request.mode = 4; // no sizing and no book to show: the intensity alone
