@@ -144,21 +144,19 @@ Content parse(const QByteArray &bytes)
 {
     Content content;
     const QString text = decode(bytes, &content.encoding);
-    content.lines = splitText(text);
-    if (content.encoding != Encoding::Gbk || toGbk(text) == bytes)
+    if (content.encoding != Encoding::Gbk || toGbk(text) == bytes) {
+        content.lines = splitText(text);
         return content;
-    // Some bytes are neither UTF-8 nor GBK: find the lines that do not come back the
-    // same and keep their bytes. The line ends are ASCII in both, so the lines of the
-    // bytes are the lines of the text.
-    const QList<QByteArray> raw = splitLines(bytes);
-    if (raw.size() != content.lines.size())
-        return content; // cannot happen for GBK; nothing is kept rather than the wrong bytes
-    QStringDecoder dec("GBK");
+    }
+    // Some bytes are neither UTF-8 nor GBK. The lines are cut from the bytes and each
+    // decoded on its own, so a stray lead byte at a line's end cannot swallow the line
+    // end; a line that does not come back the same keeps its bytes.
     QStringEncoder enc("GBK");
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (isPlainAscii(raw.at(i)) || enc.encode(content.lines.at(i)) == raw.at(i))
-            continue;
-        content.kept[content.lines.at(i)].append(raw.at(i));
+    for (const QByteArray &raw : splitLines(bytes)) {
+        const QString line = QStringDecoder("GBK", QStringDecoder::Flag::Stateless).decode(raw);
+        content.lines.append(line);
+        if (!isPlainAscii(raw) && enc.encode(line) != raw)
+            content.kept[line].append(raw);
     }
     return content;
 }

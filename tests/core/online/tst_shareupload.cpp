@@ -88,7 +88,7 @@ private Q_SLOTS:
         const QString temp = TestSupport::tempDir();
         const QString files = TestSupport::tempDir();
         ShareRequest r = request(server.url(UploadPath), temp);
-        const QByteArray picture("\x89PNG\r\n\x1a\n picture bytes", 24);
+        const QByteArray picture = QByteArrayLiteral("\x89PNG\r\n\x1a\n picture bytes");
         r.attachments = {writeFile(files, QStringLiteral("公式 图.png"), picture),
                          QDir(files).filePath(QStringLiteral("已删除.pdf")), // listed, then deleted
                          writeFile(files, QStringLiteral("信息.txt"), "an attachment of that name")};
