@@ -4,6 +4,7 @@
 #include "Verbs.h"
 
 #include "base/CoreError.h"
+#include "base/SafeSave.h"
 #include "calc/CalcModes.h"
 #include "data/DetailDataFile.h"
 #include "export/CalcBookExport.h"
@@ -12,7 +13,6 @@
 #include "network/SegmentRows.h"
 #include "print/BookPainter.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -94,10 +94,11 @@ int runNetwork(StormCalcCore &core, const QStringList &args)
     if (tsv.isEmpty()) {
         Cli::out() << text;
     } else {
-        QSaveFile out(tsv);
-        const QByteArray bytes = text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            return Cli::fail(QStringLiteral("无法写入文件 %1：%2").arg(tsv, out.errorString()));
+        try {
+            SafeSave::write(tsv, text.toUtf8());
+        } catch (const CoreError &e) {
+            return Cli::fail(e.message());
+        }
     }
     // A run that stopped at a segment gets no calculation book.
     if (!result.segmentMessage.isEmpty())

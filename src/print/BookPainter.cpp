@@ -1,14 +1,15 @@
 #include "print/BookPainter.h"
 
 #include "base/CoreError.h"
+#include "base/SafeSave.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -295,9 +296,9 @@ int PaintBook(const PrintedBook &book, QPagedPaintDevice &device)
 
 void WriteBookPdf(const PrintedBook &book, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    // The whole PDF is made in memory and then saved in one checked step.
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     int pages = 0;
     {
         QPdfWriter writer(&file);
@@ -307,10 +308,7 @@ void WriteBookPdf(const PrintedBook &book, const QString &path)
         writer.setPageSize(QPageSize(QPageSize::A4));
         pages = PaintBook(book, writer);
     }
-    if (pages == 0) {
-        file.cancelWriting();
+    if (pages == 0)
         throw CoreError(QStringLiteral("无法生成PDF文件 %1").arg(path));
-    }
-    if (!file.commit())
-        throw CoreError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    SafeSave::write(path, file.data());
 }

@@ -192,7 +192,7 @@ void TestCliDesign::pdfNotWritten()
     const Run r = cli({QStringLiteral("book"), QStringLiteral("--mode"), QStringLiteral("3"), QStringLiteral("北京"),
                        QStringLiteral("北京"), QStringLiteral("--pdf"), missing});
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("出错：无法写入文件")), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QStringLiteral("出错：无法保存文件")), qPrintable(r.err));
     QVERIFY(!QFile::exists(missing));
 }
 

@@ -1,8 +1,10 @@
 #include "gui/design/DesignFiles.h"
 
+#include "base/CoreError.h"
+#include "base/SafeSave.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace DesignFiles {
 
@@ -10,10 +12,11 @@ std::function<QString(const QString &proposed)> chooser;
 
 bool write(const QString &path, const QByteArray &bytes, QString *why)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    try {
+        SafeSave::write(path, bytes);
+    } catch (const CoreError &e) {
         if (why)
-            *why = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+            *why = e.message();
         return false;
     }
     return true;
