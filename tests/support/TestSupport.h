@@ -3,6 +3,7 @@
 // fixture tables with the same builder the shipped database uses.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace TestSupport {
 QString fixture(const QString &relative);          // tests/fixtures/<relative>
@@ -12,6 +13,10 @@ QByteArray databaseKey();                          // the build's database key
 // folder that lives as long as the test program; returns its path.
 QString buildDatabase(const QString &csvFolder);
 QString tempDir();                                 // a fresh folder per call
+// Writes bytes to path, its folders made first (a failure fails the running test).
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);          // "<missing>" when it cannot be read
+QStringList filesBelow(const QString &folder);     // every file below, relative, sorted
 
 // One run of pluvix-cli with its program folder and database; code -1 when it did not
 // finish within a minute.

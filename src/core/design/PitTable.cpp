@@ -42,18 +42,12 @@ PitTable PitTable::restricted(double minP, double maxP, double minT, double maxT
 
 PitTable readPitTable(const QString &text)
 {
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     int colP = -1, colT = -1, colI = -1, width = 0;
     QMap<double, QMap<double, double>> grid;
     QMap<double, QMap<double, int>> lineOf;
-    for (int l = 0; l < lines.size(); ++l) {
-        QString line = lines[l].trimmed();
-        if (l == 0 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("//")))
-            continue;
-        const QStringList fields = splitTableLine(line);
-        const int lineNo = l + 1;
+    for (const TableLine &tableLine : contentLines(text)) {
+        const QStringList &fields = tableLine.fields;
+        const int lineNo = tableLine.number;
         if (colP < 0) {
             for (int c = 0; c < fields.size(); ++c) {
                 const QString h = fields[c].toLower();

@@ -120,6 +120,22 @@ QStringList splitTableLine(const QString &line)
     return fields;
 }
 
+QList<TableLine> contentLines(const QString &text)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lines = text.split(lineEnds);
+    QList<TableLine> result;
+    for (int l = 0; l < lines.size(); ++l) {
+        QString line = lines[l].trimmed();
+        if (l == 0 && line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("//")))
+            continue;
+        result.append({l + 1, splitTableLine(line)});
+    }
+    return result;
+}
+
 QStringList readTableLines(const QString &path)
 {
     return TextFile::read(path).lines;
@@ -127,19 +143,13 @@ QStringList readTableLines(const QString &path)
 
 AnnualMaxima readAnnualMaxima(const QString &text, MaximaUnit unit)
 {
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     AnnualMaxima table;
     int headerLine = 0;
     QList<int> order; // column index in the text → position after sorting by duration
     static const QRegularExpression number(QStringLiteral("\\d+(\\.\\d+)?"));
-    for (int l = 0; l < lines.size(); ++l) {
-        QString line = lines[l].trimmed();
-        if (l == 0 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("//")))
-            continue;
-        const QStringList fields = splitTableLine(line);
-        const int lineNo = l + 1;
+    for (const TableLine &tableLine : contentLines(text)) {
+        const QStringList &fields = tableLine.fields;
+        const int lineNo = tableLine.number;
         if (!headerLine) {
             headerLine = lineNo;
             if (fields.size() < 2)

@@ -42,6 +42,14 @@ QStringList checkForCompilation(const AnnualMaxima &table);
 
 // Splits one line of a numeric table at commas, tabs or semicolons (fields trimmed).
 QStringList splitTableLine(const QString &line);
+// A line of a numeric table that carries content (blank lines, comment lines starting
+// with # or //, and a byte-order mark left out): its number in the text from 1 and its
+// fields.
+struct TableLine {
+    int number = 0;
+    QStringList fields;
+};
+QList<TableLine> contentLines(const QString &text);
 // The lines of a text file read as the program reads text files (UTF-8 or GBK).
 QStringList readTableLines(const QString &path);
 

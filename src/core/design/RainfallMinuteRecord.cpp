@@ -32,19 +32,13 @@ bool parseTime(const QString &text, QDateTime *time)
 
 AnnualMaxima extractAnnualMaxima(const QString &text, const QList<double> &durations)
 {
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     // Per year: minute of the year → depth.
     QMap<int, QMap<qint64, double>> years;
     QMap<int, int> firstLineOfYear;
     bool seenData = false;
-    for (int l = 0; l < lines.size(); ++l) {
-        QString line = lines[l].trimmed();
-        if (l == 0 && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(QLatin1String("//")))
-            continue;
-        const QStringList fields = splitTableLine(line);
-        const int lineNo = l + 1;
+    for (const TableLine &tableLine : contentLines(text)) {
+        const QStringList &fields = tableLine.fields;
+        const int lineNo = tableLine.number;
         QDateTime time;
         if (fields.size() != 2 || !parseTime(fields[0], &time)) {
             if (!seenData && fields.size() == 2) { // a header line
