@@ -79,7 +79,10 @@ private Q_SLOTS:
         QVERIFY(drop->readAll().size() < 4000);
 
         const QList<HttpRequestSeen> seen = server.requests();
-        QCOMPARE(seen.size(), 3);
+        // Qt may send the dropped GET a second time on a fresh connection.
+        QVERIFY(seen.size() == 3 || seen.size() == 4);
+        for (qsizetype i = 2; i < seen.size(); ++i)
+            QCOMPARE(seen[i].path, QByteArray("/drop"));
         QCOMPARE(seen[0].method, QByteArray("GET"));
         QCOMPARE(seen[0].path, QByteArray("/check?v=1"));
         QCOMPARE(seen[1].method, QByteArray("POST"));
