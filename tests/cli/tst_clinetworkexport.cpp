@@ -65,6 +65,7 @@ void TestCliNetworkExport::profilePdfHoldsEveryRow()
 {
     const Run r = cli({QStringLiteral("--profile"), QStringLiteral("Y3"), QStringLiteral("--pdf"), out("y3.pdf")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
+    SKIP_WITHOUT_LINUX_TOOLS();
     const Run text = TestSupport::runProgram(QStringLiteral("pdftotext"), {out("y3.pdf"), QStringLiteral("-")});
     QCOMPARE(text.code, 0);
     const QString squeezed = text.out.normalized(QString::NormalizationForm_KC).remove(u' ');
@@ -78,6 +79,7 @@ void TestCliNetworkExport::profileDxfAtItsCoordinates()
     const Run r = cli({QStringLiteral("--profile"), QStringLiteral("Y1"), QStringLiteral("--dxf"), out("y1.dxf"),
                        QStringLiteral("--hscale"), QStringLiteral("500"), QStringLiteral("--vscale"), QStringLiteral("50")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
+    SKIP_WITHOUT_LINUX_TOOLS();
     const QJsonObject dxf = TestSupport::readDxf(out("y1.dxf"));
     QCOMPARE(dxf[QStringLiteral("errors")].toInt(), 0);
     // At 1:500 a drawing unit is half a metre of paper-scaled sheet: the manholes stand

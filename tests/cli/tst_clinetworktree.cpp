@@ -104,6 +104,7 @@ void TestCliNetworkTree::workbookAndPdf()
     const Run r = cli(pair() << QStringLiteral("--xlsx") << book << QStringLiteral("--pdf") << pdf);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(TestSupport::readFile(pdf).startsWith("%PDF"));
+    SKIP_WITHOUT_LINUX_TOOLS();
     QProcess py;
     py.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
              {TestSupport::fixture(QStringLiteral("export/read_networkbook.py")), book});

@@ -79,6 +79,7 @@ void TestProfilePdf::everyRowValueIsPrinted()
     QFETCH(int, spans);
     QFETCH(int, horizontal);
     QFETCH(int, pages);
+    SKIP_WITHOUT_LINUX_TOOLS();
     const ProfileSheet sheet = BuildProfileSheet(longPath(spans), {horizontal, 100});
     const QString pdf = QDir(TestSupport::tempDir()).filePath(QStringLiteral("profile.pdf"));
     WriteProfilePdf(head(), sheet, pdf);

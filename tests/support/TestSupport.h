@@ -6,6 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+// A check that reads a written file back with the distribution's tools (Python's ezdxf
+// and openpyxl, pdftotext, LibreOffice) runs on Linux only: the Windows test run under
+// Wine has none of them. There the program's files are compared byte for byte with the
+// Linux build's instead (tests/windows/compare-cli), and the Linux run reads them back.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_LINUX_TOOLS()                                                                                  \
+    QSKIP("reads the file back with a Linux tool; on Windows the file is compared with the Linux build's")
+#else
+#define SKIP_WITHOUT_LINUX_TOOLS() (void)0
+#endif
+
 namespace TestSupport {
 QString fixture(const QString &relative);          // tests/fixtures/<relative>
 QString shippedDatabase();                         // the database the build ships

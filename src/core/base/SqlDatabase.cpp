@@ -2,6 +2,8 @@
 
 #include "base/CoreError.h"
 
+#include <QCryptographicHash>
+
 #include <sqlcipher/sqlite3.h>
 
 SqlDatabase::~SqlDatabase() { close(); }
@@ -12,7 +14,32 @@ void SqlDatabase::fail(const QString &what) const
     throw CoreError(engine.isEmpty() ? what : what + QStringLiteral("：") + engine);
 }
 
+namespace {
+// The page cipher's key is the SHA-256 of the database password, handed to SQLCipher as
+// a raw key. The password is built into the program, so SQLCipher's own derivation of a
+// key from a typed password (64 000 PBKDF2 rounds, two thirds of a short pluvix-cli run)
+// protects nothing here.
+QByteArray rawKey(const QByteArray &password)
+{
+    return "x'" + QCryptographicHash::hash(password, QCryptographicHash::Sha256).toHex() + "'";
+}
+} // namespace
+
 void SqlDatabase::open(const QString &path, const QByteArray &key, bool readOnly)
+{
+    if (key.isEmpty() || !readOnly) {
+        openKeyed(path, key.isEmpty() ? key : rawKey(key), readOnly);
+        return;
+    }
+    try {
+        openKeyed(path, rawKey(key), readOnly);
+    } catch (const CoreError &) {
+        // A database written by an earlier version is keyed with the password itself.
+        openKeyed(path, key, readOnly);
+    }
+}
+
+void SqlDatabase::openKeyed(const QString &path, const QByteArray &key, bool readOnly)
 {
     close();
     const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -19,8 +19,10 @@ public:
     SqlDatabase(const SqlDatabase &) = delete;
     SqlDatabase &operator=(const SqlDatabase &) = delete;
 
-    // Opens the file keyed with key (empty key: not encrypted). readOnly=false creates it.
-    // Throws CoreError with the engine's message when the file is not a database of that key.
+    // Opens the file keyed with the password key (empty key: not encrypted); readOnly=false
+    // creates it. A file read only may also be one keyed the earlier way (SQLCipher's
+    // derivation of the password). Throws CoreError with the engine's message when the
+    // file is not a database of that key.
     void open(const QString &path, const QByteArray &key, bool readOnly);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -39,6 +41,7 @@ public:
     bool isNull(const QString &column) const;
 
 private:
+    void openKeyed(const QString &path, const QByteArray &cipherKey, bool readOnly);
     void finish();
     [[noreturn]] void fail(const QString &what) const;
     void bind(const QVariantList &params);

@@ -71,14 +71,14 @@ void levenbergMarquardt(const std::vector<Point> &points, std::array<double, K> 
         }
         return s;
     };
-    double current = cost(x);
-    double lambda = 1e-3;
-    for (int iter = 0; iter < 500; ++iter) {
-        std::array<std::array<double, K>, K> jtj{};
-        std::array<double, K> jtr{};
+    // The normal equations JᵀJ·step = −Jᵀr at a point.
+    auto normal = [&](const std::array<double, K> &at, std::array<std::array<double, K>, K> &jtj,
+                      std::array<double, K> &jtr) {
+        jtj = {};
+        jtr = {};
         for (const Point &pt : points) {
             std::array<double, K> g;
-            const double r = (model(x, pt, g) - pt.i) * pt.weight;
+            const double r = (model(at, pt, g) - pt.i) * pt.weight;
             for (int a = 0; a < K; ++a)
                 g[a] *= pt.weight;
             for (int a = 0; a < K; ++a) {
@@ -87,6 +87,19 @@ void levenbergMarquardt(const std::vector<Point> &points, std::array<double, K> 
                     jtj[a][b] += g[a] * g[b];
             }
         }
+    };
+    auto relativeChange = [](const std::array<double, K> &from, const std::array<double, K> &to) {
+        double change = 0;
+        for (int a = 0; a < K; ++a)
+            change = std::max(change, std::fabs(to[a] - from[a]) / std::max(1e-12, std::fabs(from[a])));
+        return change;
+    };
+    double current = cost(x);
+    double lambda = 1e-3;
+    for (int iter = 0; iter < 500; ++iter) {
+        std::array<std::array<double, K>, K> jtj;
+        std::array<double, K> jtr;
+        normal(x, jtj, jtr);
         bool improved = false;
         while (lambda < 1e16) {
             auto damped = jtj;
@@ -103,22 +116,43 @@ void levenbergMarquardt(const std::vector<Point> &points, std::array<double, K> 
             keep(trial);
             const double c = cost(trial);
             if (c < current) {
-                double change = 0;
-                for (int a = 0; a < K; ++a)
-                    change = std::max(change, std::fabs(trial[a] - x[a]) / std::max(1e-12, std::fabs(x[a])));
+                const double change = relativeChange(x, trial);
                 x = trial;
                 const double previous = current;
                 current = c;
                 lambda = std::max(lambda / 10, 1e-12);
-                improved = true;
-                if (change < 1e-13 || previous - current <= 1e-15 * previous)
-                    return;
+                improved = (change >= 1e-13 && previous - current > 1e-15 * previous);
                 break;
             }
             lambda *= 10;
         }
         if (!improved)
-            return;
+            break;
+    }
+    // Near the minimum the cost changes by less than its own rounding, so the damped
+    // steps end with the parameters known to about the square root of the machine
+    // precision (1e-8), and which of the nearby points they end on depends on the last
+    // bits of the maths library. Plain Gauss–Newton steps then solve for a zero
+    // gradient, to nearly full precision, as long as each step is smaller than the one
+    // before and the cost stays (to its rounding) as low.
+    double lastChange = INFINITY;
+    for (int k = 0; k < 8; ++k) {
+        std::array<std::array<double, K>, K> jtj;
+        std::array<double, K> jtr, step;
+        normal(x, jtj, jtr);
+        if (!solve<K>(jtj, jtr, step))
+            break;
+        std::array<double, K> trial = x;
+        for (int a = 0; a < K; ++a)
+            trial[a] += step[a];
+        keep(trial);
+        const double change = relativeChange(x, trial);
+        if (!(change < lastChange) || !(cost(trial) <= current * (1 + 1e-12)))
+            break;
+        x = trial;
+        lastChange = change;
+        if (change < 1e-15)
+            break;
     }
 }
 

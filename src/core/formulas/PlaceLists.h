@@ -1,6 +1,7 @@
 #pragma once
 // The province and city lists of the place pickers: names from the database and the
 // custom formula file, each with its pinyin initials, in pinyin order.
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -18,7 +19,9 @@ struct PlaceEntry {
 using PlaceList = QList<PlaceEntry>;
 
 namespace PlaceLists {
-// Sorted with the Chinese collation ignoring case; equal names kept once.
+// The program's own pinyin order, the same on every system: the sort key of a name.
+QByteArray SortKey(const QString &name);
+// Sorted by SortKey; names with one key (differing in case or width only) kept once.
 QStringList SortedUnique(const QStringList &names);
 PlaceList WithInitials(const QStringList &sortedNames);
 PlaceList BuildProvinceList(const FormulaDatabase &db, const CustomFormulaFile::Content &custom);

@@ -2,11 +2,15 @@
 #include "base/TextFile.h"
 #include "data/FormulaDatabase.h"
 #include "base/Paths.h"
+#include "base/CoreError.h"
+#include "base/SqlDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -31,6 +35,42 @@ private Q_SLOTS:
         QTest::newRow("wrong key") << QStringLiteral("places") << QByteArray("another key")
                                    << int(FormulaDatabase::OpenResult::OpenFailed);
     }
+    // The program keys its databases with a raw key made from the password (no key
+    // derivation at every start); a database keyed with the password itself, as earlier
+    // versions wrote it, still opens, and a wrong password opens neither.
+    void rawKeyAndEarlierKeying()
+    {
+        const QByteArray password = TestSupport::databaseKey();
+        const auto plain = [&](const QString &path, const QByteArray &key, const char *sql) {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            sqlite3_key(db, key.constData(), int(key.size()));
+            const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return rc;
+        };
+        const QDir dir(TestSupport::tempDir());
+        const QString earlier = dir.filePath(QStringLiteral("earlier.db"));
+        QCOMPARE(plain(earlier, password, "CREATE TABLE t(x); INSERT INTO t VALUES(42)"), SQLITE_OK);
+        const QString current = dir.filePath(QStringLiteral("current.db"));
+        {
+            SqlDatabase db;
+            db.open(current, password, false);
+            db.exec(QStringLiteral("CREATE TABLE t(x)"));
+            db.exec(QStringLiteral("INSERT INTO t VALUES(7)"));
+        }
+        QVERIFY(plain(current, password, "SELECT count(*) FROM t") != SQLITE_OK);
+        for (const auto &[path, value] : {std::pair{earlier, 42}, std::pair{current, 7}}) {
+            SqlDatabase db;
+            db.open(path, password, true);
+            db.query(QStringLiteral("SELECT x FROM t"));
+            QVERIFY(db.next());
+            QCOMPARE(db.integer(QStringLiteral("x")), value);
+            SqlDatabase wrong;
+            QVERIFY_THROWS_EXCEPTION(CoreError, wrong.open(path, "another key", true));
+        }
+    }
+
     void openResults()
     {
         QFETCH(QString, fixture);

@@ -169,6 +169,7 @@ void TestProfileSheet::dxfTextEncoding()
 
 void TestProfileSheet::dxfReadsBackWithEveryEntity()
 {
+    SKIP_WITHOUT_LINUX_TOOLS();
     ProfilePath p = workedPath();
     p.stations[2].label = QStringLiteral("出水口한"); // a character outside GBK
     for (int horizontal : {1000, 500}) {
@@ -228,6 +229,7 @@ void TestProfileSheet::dxfReadsBackWithEveryEntity()
 
 void TestProfileSheet::libreOfficeDrawOpensTheDxf()
 {
+    SKIP_WITHOUT_LINUX_TOOLS();
     const QString folder = TestSupport::tempDir();
     const QString path = QDir(folder).filePath(QStringLiteral("profile.dxf"));
     ProfileDxf(BuildProfileSheet(workedPath(), {1000, 100})).save(path);

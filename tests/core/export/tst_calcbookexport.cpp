@@ -104,9 +104,7 @@ void TestCalcBookExport::initTestCase()
 
 void TestCalcBookExport::openpyxlReadsEveryCell()
 {
-#ifdef Q_OS_WIN
-    QSKIP("no python3 with openpyxl on Windows: the Linux run reads the same workbook");
-#endif
+    SKIP_WITHOUT_LINUX_TOOLS();
     const QString path = QDir(TestSupport::tempDir()).filePath(QStringLiteral("book.xlsx"));
     ExportCalcBook(book, path);
 
@@ -215,9 +213,7 @@ void TestCalcBookExport::openpyxlReadsEveryCell()
 
 void TestCalcBookExport::libreOfficeOpensIt()
 {
-#ifdef Q_OS_WIN
-    QSKIP("LibreOffice is tried by the Linux run on the same workbook");
-#endif
+    SKIP_WITHOUT_LINUX_TOOLS();
     // Converted to PDF: every segment row is on the printed page.
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext is missing (scripts/deps installs poppler-utils)");

@@ -2,6 +2,11 @@
 #include "formulas/Pinyin.h"
 #include "formulas/PlaceLists.h"
 
+#include "base/TextFile.h"
+#include "data/FormulaDatabase.h"
+#include "TestSupport.h"
+
+#include <QCollator>
 #include <QTest>
 
 class TestPinyin : public QObject {
@@ -98,6 +103,74 @@ private Q_SLOTS:
             {QStringLiteral("北碚区(嘉陵江以北)"), QStringLiteral("北碚区(嘉陵江以南)"), QStringLiteral("深圳(西部流域)"),
              QStringLiteral("深圳（东部流域）"), QStringLiteral("北京")}));
         QCOMPARE(PlaceLists::Filter(list, typed), names);
+    }
+
+    // The lists are ordered by the program's own key on every system (Windows' collation
+    // files 重庆 under Z and Qt there has no ICU). On Linux, Qt's Chinese collation (ICU)
+    // is the reference for the common characters: the key gives its order for every
+    // place of the shipped database and for names that mix widths, case, digits and
+    // Latin letters. Rare characters and readings that differ by place are in the table
+    // below instead.
+    void ownOrderIsTheChineseCollation()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Qt for Windows has no ICU collation to compare with");
+#else
+        FormulaDatabase db;
+        QCOMPARE(db.open(TestSupport::shippedDatabase(), TestSupport::databaseKey()), FormulaDatabase::OpenResult::Ok);
+        QStringList names = db.provinces();
+        for (const QString &province : db.provinces())
+            for (const auto &[city, id] : db.cities(province))
+                names << city.trimmed();
+        names << QStringLiteral("广东") << QStringLiteral("A区") << QStringLiteral("a区") << QStringLiteral("Ｂ区")
+              << QStringLiteral("2号") << QStringLiteral("１０号") << QStringLiteral("(东)") << QStringLiteral("北京（东）")
+              << QStringLiteral("北京(东)") << QStringLiteral("北碚") << QStringLiteral("北京") << QStringLiteral("鄂州")
+              << QStringLiteral("啊") << QStringLiteral("重庆");
+        // Only names of GB2312's common characters (lead bytes B0–D7), without 长.
+        QStringList common;
+        for (const QString &name : names) {
+            bool keep = !name.contains(QStringLiteral("长"));
+            for (QChar c : name)
+                if (c.unicode() >= 0x80 && !(c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)) {
+                    const auto lead = static_cast<unsigned char>(TextFile::toGbk(QString(c)).at(0));
+                    keep = keep && lead >= 0xB0 && lead <= 0xD7;
+                }
+            if (keep)
+                common << name;
+        }
+        QVERIFY(common.size() > 40);
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QStringList byCollator = common;
+        std::stable_sort(byCollator.begin(), byCollator.end(),
+                         [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        QStringList unique;
+        for (const QString &name : byCollator)
+            if (unique.isEmpty() || collator.compare(unique.last(), name) != 0)
+                unique << name;
+        QCOMPARE(PlaceLists::SortedUnique(common), unique);
+#endif
+    }
+
+    // Orders checked by hand, the same on every system.
+    void ownOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("sorted");
+        const auto l = [](const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+        QTest::newRow("重庆 is chong, 长沙 chang") << l("广东 重庆 长沙 北京") << l("北京 长沙 重庆 广东");
+        QTest::newRow("bei before bin") << l("滨海 北京") << l("北京 滨海");
+        QTest::newRow("rare characters after the common ones of their initial") << l("亳州 璧山区 滨海 北京")
+                                                                               << l("北京 滨海 亳州 璧山区");
+        QTest::newRow("classes: punctuation, digits, Chinese, Latin") << l("b区 啊 1号 (东)") << l("(东) 1号 啊 b区");
+        QTest::newRow("width and case are one name, the first kept") << l("北京（东） 北京(东) A区 a区 Ａ区")
+                                                                     << l("北京（东） A区");
+    }
+    void ownOrder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, sorted);
+        QCOMPARE(PlaceLists::SortedUnique(names), sorted);
     }
 
     void chineseNumeral_data()
