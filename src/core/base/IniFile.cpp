@@ -20,13 +20,6 @@ QString trimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
-QString unquote(const QString &v)
-{
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        return v.mid(1, v.size() - 2);
-    return v;
-}
-
 QString valueText(QString value)
 {
     value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -39,7 +32,7 @@ QString valueText(QString value)
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
@@ -47,24 +40,42 @@ IniFile::Line IniFile::parseLine(const QString &text)
 {
     Line line;
     line.text = text;
-    const QString t = trimBlanks(text);
-    if (t.startsWith(u'[')) {
-        const qsizetype close = t.indexOf(u']');
+    // The trimmed bounds [b, e) of a part of the text.
+    const auto trim = [&](qsizetype b, qsizetype e) {
+        while (b < e && isBlank(text[b]))
+            ++b;
+        while (e > b && isBlank(text[e - 1]))
+            --e;
+        return std::pair{b, e};
+    };
+    const auto [b, e] = trim(0, text.size());
+    if (b < e && text[b] == u'[') {
+        const qsizetype close = text.indexOf(u']', b + 1);
+        const auto [nb, ne] = trim(b + 1, close < 0 || close >= e ? e : close);
         line.isSection = true;
-        line.section = trimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+        line.nameAt = int(nb);
+        line.nameLength = int(ne - nb);
         return line;
     }
-    if (t.startsWith(u';'))
+    if (b < e && text[b] == u';')
         return line;
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq <= 0)
+    const qsizetype eq = text.indexOf(u'=', b);
+    if (eq <= b || eq >= e)
         return line;
-    const QString key = trimBlanks(t.left(eq));
-    if (key.isEmpty())
+    const auto [kb, ke] = trim(b, eq);
+    if (kb == ke)
         return line;
     line.isKey = true;
-    line.key = key;
-    line.value = unquote(trimBlanks(t.mid(eq + 1)));
+    line.nameAt = int(kb);
+    line.nameLength = int(ke - kb);
+    auto [vb, ve] = trim(eq + 1, e);
+    if (ve - vb >= 2 && (text[vb] == u'"' || text[vb] == u'\'') && text[ve - 1] == text[vb]) {
+        ++vb;
+        --ve;
+        line.quoted = true;
+    }
+    line.valueAt = int(vb);
+    line.valueLength = int(ve - vb);
     return line;
 }
 
@@ -99,11 +110,11 @@ IniFile IniFile::load(const QString &path)
 QStringList IniFile::sections() const
 {
     QStringList names;
-    QSet<QString> seen;
+    QSet<QStringView> seen;
     for (const Line &l : m_lines) {
-        if (l.isSection && !seen.contains(l.section)) {
-            seen.insert(l.section);
-            names << l.section;
+        if (l.isSection && !seen.contains(l.name())) {
+            seen.insert(l.name());
+            names << l.name().toString();
         }
     }
     return names;
@@ -112,15 +123,11 @@ QStringList IniFile::sections() const
 void IniFile::buildIndex() const
 {
     m_exactIndex.clear();
-    m_foldedIndex.clear();
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const Line &l = m_lines[i];
-        if (!l.isSection)
-            continue;
-        m_exactIndex.insert(l.section, std::min(i, m_exactIndex.value(l.section, i)));
-        const QString folded = l.section.toCaseFolded();
-        m_foldedIndex.insert(folded, std::min(i, m_foldedIndex.value(folded, i)));
-    }
+    m_exactIndex.reserve(m_lines.size() / 4);
+    // From the last line up, so that the first header of a name is the one kept.
+    for (int i = int(m_lines.size()) - 1; i >= 0; --i)
+        if (m_lines[i].isSection)
+            m_exactIndex.insert(m_lines[i].name(), i);
     m_indexed = true;
 }
 
@@ -131,15 +138,22 @@ int IniFile::findSection(const QString &section) const
     if (!m_indexed)
         buildIndex();
     // An exactly spelled section wins over one that differs in case.
-    if (const auto exact = m_exactIndex.constFind(section); exact != m_exactIndex.cend())
+    if (const auto exact = m_exactIndex.constFind(QStringView(section)); exact != m_exactIndex.cend())
         return *exact;
+    if (!m_foldedIndexed) {
+        m_foldedIndex.clear();
+        for (int i = int(m_lines.size()) - 1; i >= 0; --i)
+            if (m_lines[i].isSection)
+                m_foldedIndex.insert(m_lines[i].name().toString().toCaseFolded(), i);
+        m_foldedIndexed = true;
+    }
     return m_foldedIndex.value(section.toCaseFolded(), -1);
 }
 
 int IniFile::findKey(int sectionLine, const QString &key) const
 {
     for (int i = sectionLine + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
-        if (m_lines[i].isKey && sameName(m_lines[i].key, key))
+        if (m_lines[i].isKey && sameName(m_lines[i].name(), key))
             return i;
     }
     return -1;
@@ -153,7 +167,7 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     const int k = findKey(s, key);
     if (k < 0)
         return std::nullopt;
-    return m_lines[k].value;
+    return m_lines[k].value().toString();
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -198,7 +212,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     }
     const int k = findKey(s, key);
     if (k >= 0) {
-        m_lines[k] = parseLine(m_lines[k].key + u'=' + text);
+        m_lines[k] = parseLine(m_lines[k].name().toString() + u'=' + text);
         return;
     }
     // After the last non-blank line of the section, so that a blank line separating it

@@ -68,27 +68,33 @@ public:
                            const QString &value);
 
 private:
+    // One line of the file. The section name, key and value are places in the line's
+    // own text (no copies), so that a large file costs one string per line.
     struct Line {
-        QString text;     // the line as it stands in the file
-        QString section;  // set for a section header line
-        QString key;      // set for a key line
-        QString value;    // the key's value, trimmed and unquoted
-        bool isSection = false;
-        bool isKey = false;
+        QString text;            // the line as it stands in the file
+        bool isSection = false;  // a section header: name is the section
+        bool isKey = false;      // a key line: name is the key, then its value
+        bool quoted = false;     // the value lost one pair of surrounding quotes
+        int nameAt = 0, nameLength = 0;
+        int valueAt = 0, valueLength = 0; // trimmed, quotes removed
+        QStringView name() const { return QStringView(text).mid(nameAt, nameLength); }
+        QStringView value() const { return QStringView(text).mid(valueAt, valueLength); }
     };
     static Line parseLine(const QString &text);
     int findSection(const QString &section) const; // line index of the header, or -1
     int findKey(int sectionLine, const QString &key) const;
-    // The first header line of every section name, exactly and in folded case; built
-    // once when a section is first looked up and dropped when lines change, so that
-    // reading every section of a large file takes time linear in its lines.
+    // The first header line of every section name as spelled (views into the lines'
+    // texts), built once when a section is first looked up, and in folded case when a
+    // name is first missed; both are dropped when lines change. Reading every section
+    // of a large file takes time linear in its lines.
     void buildIndex() const;
-    void dropIndex() { m_indexed = false; }
+    void dropIndex() { m_indexed = m_foldedIndexed = false; }
 
     QList<Line> m_lines;
-    mutable QHash<QString, int> m_exactIndex;
+    mutable QHash<QStringView, int> m_exactIndex;
     mutable QHash<QString, int> m_foldedIndex;
     mutable bool m_indexed = false;
+    mutable bool m_foldedIndexed = false;
     Encoding m_encoding = Encoding::Gbk;
     TextFile::KeptLines m_kept; // lines whose bytes are neither UTF-8 nor GBK
     bool m_exists = false;

@@ -25,9 +25,32 @@ bool isPlainAscii(const QByteArray &bytes)
     return true;
 }
 
+// False at the first byte that cannot stand where it stands in UTF-8 (a lead byte
+// without its continuation bytes, a stray continuation byte, C0, C1, F5–FF): a GBK text
+// fails within its first Chinese character, before a whole decode is tried.
+bool utf8Shaped(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        const int follow = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (follow < 0 || end - p < follow)
+            return false;
+        for (int k = 0; k < follow; ++k)
+            if ((*p++ & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
 // The text of bytes when they are valid UTF-8 throughout.
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
+    if (!utf8Shaped(bytes))
+        return std::nullopt;
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = dec.decode(bytes);
     if (dec.hasError())

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void archiveClimbingOutRefused();
     void installLineClimbingOutRefused();
     void incompleteArchiveChangesNothing();
+    void renameFailingHalfwayPutsEverythingBack();
     void cleanupScript();
 };
 
@@ -510,6 +511,35 @@ void TestUpdate::incompleteArchiveChangesNothing()
         QVERIFY2(e.message().contains("缺少文件“res\\缺少.jpg”"), qPrintable(e.message()));
     }
     QCOMPARE(readFile(program + "/pluvix"), QByteArray("old program"));
+}
+
+// Every new file is copied beside its target; then, file by file, the old one steps aside
+// and the new one takes its place. When that fails at the last file (its old copy cannot
+// step aside: a folder is left under the aside name), the files already replaced get
+// their old versions back, the new file and its new folder go, no staged copy stays.
+void TestUpdate::renameFailingHalfwayPutsEverythingBack()
+{
+    const QString program = TestSupport::tempDir();
+    writeFile(program + "/pluvix", "old program");
+    writeFile(program + "/res/北京.jpg", "old picture");
+    writeFile(program + "/软件说明书.html", "old manual");
+    writeFile(program + "/软件说明书.html.pluvix-old/kept", "a folder in the way");
+    writeFile(program + "/update/package/update.ini",
+              gbkLines({"pluvix", "res\\北京.jpg", "doc\\新.html", "软件说明书.html"}));
+    writeFile(program + "/update/package/pluvix", "new program");
+    writeFile(program + "/update/package/res/北京.jpg", "new picture");
+    writeFile(program + "/update/package/doc/新.html", "new page");
+    writeFile(program + "/update/package/软件说明书.html", "new manual");
+    const QStringList before = filesBelow(program);
+
+    const QString error = errorOf([&] { UpdateInstall::Install(program, gbkLines({"pluvix", "res\\北京.jpg"}), "pluvix"); });
+    QVERIFY2(error.contains(QStringLiteral("无法替换")) && error.contains(QStringLiteral("原来的程序没有改动")),
+             qPrintable(error));
+    QCOMPARE(filesBelow(program), before);
+    QCOMPARE(readFile(program + "/pluvix"), QByteArray("old program"));
+    QCOMPARE(readFile(program + "/res/北京.jpg"), QByteArray("old picture"));
+    QCOMPARE(readFile(program + "/软件说明书.html"), QByteArray("old manual"));
+    QVERIFY(!QFileInfo::exists(program + "/doc"));
 }
 
 void TestUpdate::cleanupScript()
