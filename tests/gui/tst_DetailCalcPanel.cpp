@@ -4,6 +4,7 @@
 // file, the commands of the popup menu, the insert dialog's diameters, and quitting with
 // unsaved segments.
 #include "BeijingSession.h"
+#include "base/CoreError.h"
 #include "gui/app/BalloonHint.h"
 #include "gui/app/MessageBoxes.h"
 #include "gui/detailcalc/DetailCalcPanel.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -25,6 +28,7 @@ class TestDetailCalcPanel : public QObject {
     std::unique_ptr<DetailCalcPanel> panel;
     QStringList messages;
     QString openPath, savePath;
+    std::function<void(QProgressDialog *)> onProgress;
 
     QStringList gridRow(int row) const
     {
@@ -72,6 +76,10 @@ private Q_SLOTS:
         };
         hooks.chooseSaveFile = [this](const QString &) { return savePath; };
         hooks.chooseOpenFile = [this] { return openPath; };
+        hooks.progressStarted = [this](QProgressDialog *d) {
+            if (onProgress)
+                onProgress(d);
+        };
         hooks.confirm = [this](const QString &caption, const QString &text, bool) {
             messages << caption + u'|' + text;
             return true;
@@ -309,6 +317,60 @@ private Q_SLOTS:
         QCOMPARE(messages, QStringList{QStringLiteral("删除|确定要删除管段“2-3”吗？")});
         QCOMPARE(panel->segments().size(), 1);
         QCOMPARE(panel->grid()->rowCount(), 1);
+    }
+
+    // A large network loads under a progress dialog; its 取消 puts back what stood
+    // before, segments, grid and place settings alike.
+    void largeLoadShowsProgressAndCancels()
+    {
+        const QStringList before = gridTexts();
+        const qsizetype segmentsBefore = panel->segments().size();
+        savePath = TestSupport::tempDir() + QStringLiteral("/base.txt");
+        panel->btn_XiangSuan1Click(2);
+        DetailDataFile::Content c;
+        try {
+            c = DetailDataFile::Load(savePath);
+        } catch (const CoreError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(!c.segments.isEmpty());
+        const SegmentList some = c.segments;
+        while (c.segments.size() < 2500)
+            c.segments += some;
+        c.settings.stormTime = QStringLiteral("15");
+        openPath = TestSupport::tempDir() + QStringLiteral("/large.txt");
+        try {
+            DetailDataFile::Save(openPath, c);
+        } catch (const CoreError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        const QString t1 = in.texts.stormTime;
+
+        int shown = 0;
+        onProgress = [&](QProgressDialog *d) {
+            ++shown;
+            d->setMinimumDuration(0);
+            QTimer::singleShot(0, d, &QProgressDialog::cancel);
+        };
+        messages.clear();
+        panel->btn_XiangSuan1Click(3);
+        QCOMPARE(shown, 1);
+        QVERIFY2(messages.contains(QStringLiteral("提示|已取消载入，原来的数据没有改动。")), qPrintable(messages.join(u'\n')));
+        QCOMPARE(panel->segments().size(), segmentsBefore);
+        QCOMPARE(gridTexts(), before);
+        QCOMPARE(in.texts.stormTime, t1);
+
+        onProgress = [&](QProgressDialog *) { ++shown; };
+        messages.clear();
+        panel->btn_XiangSuan1Click(3);
+        QCOMPARE(shown, 2);
+        QCOMPARE(panel->segments().size(), 2500);
+        QCOMPARE(panel->grid()->rowCount(), 2500);
+        QCOMPARE(in.texts.stormTime.toDouble(), 15.0);
+        QCOMPARE(gridRow(2500)[0], QStringLiteral("2500-2501"));
+        QVERIFY(!gridRow(2500)[12].isEmpty()); // calculated to the last segment
+        QVERIFY(messages.contains(QStringLiteral("提示|计算数据载入成功！")));
+        onProgress = {};
     }
 };
 

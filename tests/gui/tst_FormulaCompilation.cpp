@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void refusedFileShowsNothing();
     void compileAndSave();
     void newDataTypeLetsTheFileGo();
+    void longCompilationCancels();
 };
 
 void TestFormulaCompilation::menuEntry()
@@ -211,6 +214,35 @@ void TestFormulaCompilation::newDataTypeLetsTheFileGo()
     QCOMPARE(child<QLineEdit>(*w, "edt_File")->text(), QString());
     QVERIFY(child<QLabel>(*w, "lbl_Status")->text().contains(QStringLiteral("请打开这一类型的文件")));
     QVERIFY(!child<QPushButton>(*w, "btn_Save")->isEnabled());
+}
+
+// A compilation from maxima shows its progress; 取消 stops it with nothing compiled and
+// says how to compile again, and the next change of a setting compiles in full.
+void TestFormulaCompilation::longCompilationCancels()
+{
+    TFormFormulaCompilation *w = openWindow();
+    child<QComboBox>(*w, "cbb_Unit")->setCurrentIndex(1); // depths in mm
+    int shown = 0;
+    w->setProgressStarted([&](QProgressDialog *d) {
+        ++shown;
+        d->setMinimumDuration(0);
+        QTimer::singleShot(0, d, &QProgressDialog::cancel);
+    });
+    messages.clear();
+    QVERIFY(!w->loadFile(TestSupport::fixture(QStringLiteral("compilation/maxima_30a_mm.csv")),
+                         TFormFormulaCompilation::Source::Maxima));
+    QCOMPARE(shown, 1);
+    QVERIFY(messages.isEmpty()); // a cancel is no error
+    QVERIFY(!w->result());
+    QVERIFY(child<QLabel>(*w, "lbl_Status")->text().contains(QStringLiteral("编制已取消")));
+    QVERIFY(!child<QPushButton>(*w, "btn_Save")->isEnabled());
+
+    w->setProgressStarted([&](QProgressDialog *) { ++shown; });
+    auto *periods = child<QComboBox>(*w, "cbb_Periods");
+    periods->setCurrentIndex(periods->currentIndex() == 0 ? 1 : 0);
+    QCOMPARE(shown, 2);
+    QVERIFY(w->result());
+    w->setProgressStarted({});
 }
 
 QTEST_MAIN(TestFormulaCompilation)

@@ -39,7 +39,9 @@ void fitFormulas(CompilationResult &r, const CompilationSettings &settings, doub
     }
 }
 
-CompilationResult compileWith(const AnnualMaxima &maxima, Distribution distribution, const CompilationSettings &settings)
+// steps: the progress so far, moved on by one step per duration.
+CompilationResult compileWith(const AnnualMaxima &maxima, Distribution distribution, const CompilationSettings &settings,
+                              const Progress &progress, int &steps, int totalSteps)
 {
     CompilationResult r;
     r.distribution = distribution;
@@ -49,6 +51,9 @@ CompilationResult compileWith(const AnnualMaxima &maxima, Distribution distribut
     for (int k = 0; k < r.pit.periods.size(); ++k)
         r.pit.intensity.append(QList<double>());
     for (int c = 0; c < maxima.durations.size(); ++c) {
+        if (progress && !progress(steps, totalSteps))
+            throw Cancelled();
+        ++steps;
         const DurationFit fit = fitDuration(maxima.sample(c), distribution, settings.frequency);
         r.durationFits.append(fit);
         for (int k = 0; k < r.pit.periods.size(); ++k) {
@@ -98,7 +103,8 @@ TotalFormula roundedForUse(const TotalFormula &f)
     return {RoundDecimals(4, f.A1), RoundDecimals(4, f.C), RoundDecimals(3, f.b), RoundDecimals(4, f.n)};
 }
 
-CompilationResult compileFromMaxima(const AnnualMaxima &maxima, const CompilationSettings &settings)
+CompilationResult compileFromMaxima(const AnnualMaxima &maxima, const CompilationSettings &settings,
+                                    const Progress &progress)
 {
     const QStringList warnings = checkForCompilation(maxima);
     QList<Distribution> candidates;
@@ -110,11 +116,14 @@ CompilationResult compileFromMaxima(const AnnualMaxima &maxima, const Compilatio
     bool have = false;
     QList<CandidateOutcome> outcomes;
     QString firstRefusal;
+    const int totalSteps = int(candidates.size() * maxima.durations.size());
+    int steps = 0;
     for (Distribution d : candidates) {
         CandidateOutcome o;
         o.distribution = d;
+        steps = int(outcomes.size() * maxima.durations.size()); // a refused candidate's rest counts as done
         try {
-            CompilationResult r = compileWith(maxima, d, settings);
+            CompilationResult r = compileWith(maxima, d, settings, progress, steps, totalSteps);
             o.compiled = true;
             o.averageAbsolute = r.report.averageAbsolute;
             o.averageRelative = r.report.averageRelative;
@@ -129,6 +138,8 @@ CompilationResult compileFromMaxima(const AnnualMaxima &maxima, const Compilatio
         }
         outcomes.append(o);
     }
+    if (progress && !progress(totalSteps, totalSteps))
+        throw Cancelled();
     if (!have)
         throw CoreError(firstRefusal);
     best.candidates = outcomes;

@@ -11,7 +11,15 @@
 #include "design/FrequencyAnalysis.h"
 #include "design/RainfallMaxima.h"
 
+#include <functional>
+
 namespace Compilation {
+
+// The progress of a long compilation: called with the steps done (one duration's
+// frequency curve of one distribution) and their number; false stops the compilation,
+// which then throws Cancelled.
+using Progress = std::function<bool(int done, int total)>;
+struct Cancelled {};
 
 enum class FitPeriods { All, UpTo20 }; // 2 … 100 years, or 2 … 20 years
 
@@ -55,7 +63,8 @@ struct CompilationResult {
 
 // Throws CoreError when the table cannot be compiled (see checkForCompilation) or when
 // no distribution gives intensities that fall with duration at every period.
-CompilationResult compileFromMaxima(const AnnualMaxima &maxima, const CompilationSettings &settings);
+CompilationResult compileFromMaxima(const AnnualMaxima &maxima, const CompilationSettings &settings,
+                                    const Progress &progress = {});
 // Fits the formulas to a given P–i–t table; throws CoreError when i does not fall with t.
 // Without the total formula (withTotal false) only the single-period formulas are fitted:
 // one period in the table is then enough, and total, published and the reports stay empty.

@@ -23,6 +23,7 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTabWidget>
@@ -287,7 +288,27 @@ void TFormFormulaCompilation::Compile()
 {
     m_result.reset();
     try {
-        m_result = m_table ? compileFromTable(*m_table, settings()) : compileFromMaxima(*m_maxima, settings());
+        if (m_table) {
+            m_result = compileFromTable(*m_table, settings());
+        } else {
+            // Many durations and years take seconds: the work shows its progress from
+            // half a second on, and 取消 stops it.
+            QProgressDialog progress(QStringLiteral("正在编制暴雨强度公式……"), QStringLiteral("取消"), 0, 1, this);
+            progress.setWindowTitle(windowTitle());
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(500);
+            progress.setAutoReset(false);
+            if (m_progressStarted)
+                m_progressStarted(&progress);
+            m_result = compileFromMaxima(*m_maxima, settings(), [&](int done, int total) {
+                progress.setMaximum(total);
+                progress.setValue(done);
+                return !progress.wasCanceled();
+            });
+        }
+    } catch (const Compilation::Cancelled &) {
+        ShowNothing(QStringLiteral("编制已取消。改变上面的设置或重新打开文件，即再次编制。"));
+        return;
     } catch (const CoreError &e) {
         const QString why = QFileInfo(m_path).fileName() + QStringLiteral("：") + e.message();
         ShowNothing(why);

@@ -16,6 +16,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -40,6 +41,9 @@ public:
     const Compilation::CompilationResult *result() const { return m_result ? &*m_result : nullptr; }
     // The formula line 保存为自定义公式 writes (id empty).
     CustomFormulaWriter::FormulaFields draft() const;
+    // The progress dialog of a compilation from maxima as it starts (tests set its delay
+    // and press its 取消).
+    void setProgressStarted(std::function<void(QProgressDialog *)> started) { m_progressStarted = std::move(started); }
 
 private:
     void btn_OpenClick();
@@ -77,4 +81,5 @@ private:
     std::optional<Compilation::PitTable> m_table;
     std::optional<Compilation::CompilationResult> m_result;
     SaveHandler m_save;
+    std::function<void(QProgressDialog *)> m_progressStarted;
 };

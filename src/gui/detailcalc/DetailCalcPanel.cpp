@@ -11,6 +11,9 @@
 #include "hydraulics/PipeCatalogue.h"
 
 #include <QAction>
+#include <QScopeGuard>
+
+#include <array>
 #include <QDate>
 #include "gui/app/ExternalOpen.h"
 #include "gui/app/RecentFolders.h"
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
@@ -38,6 +42,37 @@ namespace {
 
 // The columns a calculation writes: greyed while out of date.
 const QList<int> kComputedColumns{3, 5, 6, 7, 9, 10, 12, 14, 15, 17, 18, 19};
+
+// One cell of the segment grid. What is the same for every cell (centred text, the
+// column title as the accessible description) or follows from the cell's text and note
+// (the accessible text) is answered here rather than stored in each of the grid's
+// hundreds of thousands of cells; only the text and what differs from the plain cell
+// (a note, its colour, the grey of an out-of-date result) are stored.
+class SegmentCell : public QTableWidgetItem {
+public:
+    QVariant data(int role) const override
+    {
+        switch (role) {
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        case Qt::AccessibleTextRole: {
+            const QString note = toolTip();
+            return note.isEmpty() ? text() : text() + QStringLiteral("，") + note;
+        }
+        case Qt::AccessibleDescriptionRole:
+            return SegmentColumnHeaders()[std::size_t(column())];
+        default:
+            return QTableWidgetItem::data(role);
+        }
+    }
+};
+
+// Sets a role only when its value changes (an invalid value: the plain cell's).
+void setRole(QTableWidgetItem *cell, int role, const QVariant &value)
+{
+    if (cell->data(role) != value)
+        cell->setData(role, value);
+}
 
 } // namespace
 
@@ -276,26 +311,49 @@ void DetailCalcPanel::RenderSegmentRows(int firstRow, int lastRow)
     syncGrid();
 }
 
-void DetailCalcPanel::syncGrid()
+std::unique_ptr<QProgressDialog> DetailCalcPanel::startProgress(const QString &label, int rows, bool cancellable)
+{
+    constexpr int LargeNetwork = 2000; // segments; a smaller grid fills well within a second
+    if (rows < LargeNetwork)
+        return nullptr;
+    auto progress = std::make_unique<QProgressDialog>(label, cancellable ? QStringLiteral("取消") : QString(), 0, rows,
+                                                      dialogOwner());
+    if (!cancellable)
+        progress->setCancelButton(nullptr);
+    progress->setWindowTitle(QStringLiteral("室外详算"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoReset(false);
+    progress->setValue(0);
+    if (m_hooks.progressStarted)
+        m_hooks.progressStarted(progress.get());
+    return progress;
+}
+
+bool DetailCalcPanel::syncGrid()
 {
     const QSignalBlocker block(SG_DetailCalc);
     SG_DetailCalc->setUpdatesEnabled(false);
     SG_DetailCalc->setRowCount(int(m_rows.size()));
+    // The colours and the computed columns, looked up once for every cell.
+    const QVariant firstColumn(palette().button()), grey(QBrush(Qt::gray)), marked(QBrush(QColor(0xff, 0xd6, 0xd6)));
+    std::array<bool, SegmentColumnCount> computedColumn{};
+    for (int c : kComputedColumns)
+        computedColumn[std::size_t(c)] = true;
     for (int r = 0; r < m_rows.size(); ++r) {
-        for (int c = 0; c < SegmentColumnCount; ++c) {
-            QTableWidgetItem *cell = SG_DetailCalc->item(r, c);
-            if (!cell) {
-                cell = new QTableWidgetItem;
-                cell->setTextAlignment(Qt::AlignCenter);
-                if (c == 0)
-                    cell->setBackground(palette().button());
-                SG_DetailCalc->setItem(r, c, cell);
+        if (m_progress && r % 500 == 0) {
+            m_progress->setValue(r);
+            if (m_progress->wasCanceled()) {
+                SG_DetailCalc->setUpdatesEnabled(true);
+                return false;
             }
+        }
+        const bool stale = m_staleFrom > 0 && r + 1 >= m_staleFrom && r < m_segments.size();
+        for (int c = 0; c < SegmentColumnCount; ++c) {
             QString text = m_rows[r][std::size_t(c)];
             QString note;
-            QBrush background = c == 0 ? palette().button() : QBrush();
-            const bool computed = kComputedColumns.contains(c);
-            const bool stale = m_staleFrom > 0 && r + 1 >= m_staleFrom && r < m_segments.size();
+            QVariant background = c == 0 ? firstColumn : QVariant();
+            const bool computed = computedColumn[std::size_t(c)];
             if (stale && computed && !text.isEmpty()) {
                 note = QStringLiteral("计算结果已过期，请重新计算");
             } else if (!stale && r < m_checks.size() && !text.isEmpty()) {
@@ -309,21 +367,27 @@ void DetailCalcPanel::syncGrid()
                     note = QStringLiteral("小于上游");
                 if (!note.isEmpty()) {
                     text += QStringLiteral("（") + note + QStringLiteral("）");
-                    background = QColor(0xff, 0xd6, 0xd6);
+                    background = marked;
                 }
             }
+            // A new cell is filled before it joins the grid, which then takes it in once.
+            QTableWidgetItem *cell = SG_DetailCalc->item(r, c);
+            const bool fresh = !cell;
+            if (fresh)
+                cell = new SegmentCell;
             if (cell->text() != text)
                 cell->setText(text);
-            cell->setForeground(stale && computed ? QBrush(Qt::gray) : QBrush());
-            cell->setBackground(background);
-            cell->setToolTip(note);
-            const QString header = SegmentColumnHeaders()[std::size_t(c)];
-            cell->setData(Qt::AccessibleTextRole, note.isEmpty() ? text : text + QStringLiteral("，") + note);
-            cell->setData(Qt::AccessibleDescriptionRole, header);
+            setRole(cell, Qt::ForegroundRole, stale && computed ? grey : QVariant());
+            setRole(cell, Qt::BackgroundRole, background);
+            setRole(cell, Qt::ToolTipRole, note.isEmpty() ? QVariant() : QVariant(note));
+            if (fresh)
+                SG_DetailCalc->setItem(r, c, cell);
         }
     }
     SG_DetailCalc->setUpdatesEnabled(true);
+    ++m_syncCount;
     showStatus();
+    return true;
 }
 
 void DetailCalcPanel::btn_XiangSuan1Click(int tag)
@@ -524,6 +588,17 @@ void DetailCalcPanel::mni_MaxXiangSuanAreaClick(bool checked)
 
 void DetailCalcPanel::CalcNetworkNow(bool recalc)
 {
+    // A load brings its own progress dialog; the buttons' calculation of a large
+    // network shows one without 取消 (its results are written as they are shown).
+    std::unique_ptr<QProgressDialog> own;
+    if (!m_progress) {
+        own = startProgress(QStringLiteral("正在计算 %1 个管段……").arg(m_segments.size()), int(m_segments.size()), false);
+        m_progress = own.get();
+    }
+    const auto done = qScopeGuard([&] {
+        if (own)
+            m_progress = nullptr;
+    });
     NetworkInputs in = inputs();
     in.recalc = recalc;
     const QStringList slopeNotes = DefaultSlopeNotes(m_segments, in.texts.hengGuanPoDu);
@@ -630,14 +705,50 @@ void DetailCalcPanel::LoadDetailData()
             MessageBoxes::showError(this, e.message());
         return;
     }
+    // What stands now comes back whole when the user cancels a long load.
+    const NetworkInputs before = inputs();
+    SegmentList oldSegments = m_segments;
+    SegmentGridTexts oldRows = m_rows;
+    const QList<SegmentCheck> oldChecks = m_checks;
+    const int oldStaleFrom = m_staleFrom;
+    const bool oldUnsaved = m_unsaved;
+    const QStringList oldSlopeNotes = m_slopeNotes;
+
     if (m_hooks.applySettings)
         m_hooks.applySettings(c.settings);
     m_segments = std::move(c.segments);
     m_rows = {SegmentRowTexts{}};
     m_checks.clear();
     m_staleFrom = m_segments.isEmpty() ? 0 : 1; // until the calculation below has run
-    RenderSegmentRows(1, int(m_segments.size()));
+    const std::unique_ptr<QProgressDialog> progress = startProgress(
+        QStringLiteral("正在载入并计算 %1 个管段……").arg(m_segments.size()), int(m_segments.size()), true);
+    m_progress = progress.get();
+    // The rows are filled in once: by the calculation, or with the inputs alone when it
+    // does not run.
+    ::RenderSegmentRows(m_rows, m_segments, 1, int(m_segments.size()), inputs().texts.calcByInner);
+    const int synced = m_syncCount;
     CalcNetworkNow(true);
+    if (m_syncCount == synced && !(progress && progress->wasCanceled()))
+        syncGrid();
+    m_progress = nullptr;
+    if (progress && progress->wasCanceled()) {
+        progress->hide();
+        if (m_hooks.applySettings) {
+            const CalcInputTexts &t = before.texts;
+            m_hooks.applySettings({t.province, t.city, t.repeatYear, t.stormTime, t.material, t.calcByInner,
+                                   t.hengGuanPoDu});
+        }
+        m_segments = std::move(oldSegments);
+        m_rows = std::move(oldRows);
+        m_checks = oldChecks;
+        m_staleFrom = oldStaleFrom;
+        m_slopeNotes = oldSlopeNotes;
+        syncGrid();
+        updateTotals();
+        m_unsaved = oldUnsaved;
+        showMessage(QStringLiteral("提示"), QStringLiteral("已取消载入，原来的数据没有改动。"), false);
+        return;
+    }
     m_unsaved = false;
     showMessage(QStringLiteral("提示"), QStringLiteral("计算数据载入成功！"), false);
 }

@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressDialog;
 class QTableWidget;
 class StormCalcCore;
 class TFormAddDetailData;
@@ -45,6 +46,9 @@ struct DetailCalcHooks {
     std::function<void(const QString &path)> openDocument;
     // Quitting with segments typed since the last save: 0 保存, 1 不保存, 2 取消.
     std::function<int()> askSaveChanges;
+    // The progress dialog of long work (a large network) as it starts; tests set its
+    // delay and press its 取消.
+    std::function<void(QProgressDialog *)> progressStarted;
 };
 
 class DetailCalcPanel : public QWidget {
@@ -119,7 +123,13 @@ Q_SIGNALS:
 
 private:
     void RenderSegmentRows(int firstRow, int lastRow);
-    void syncGrid();
+    // Fills the grid from the rows; false when the user cancelled the progress dialog.
+    bool syncGrid();
+    int m_syncCount = 0; // grid passes so far
+    // Long work on a large network shows its progress (from half a second on), with
+    // 取消 when cancellable; none for a network small enough to fill the grid at once.
+    std::unique_ptr<QProgressDialog> startProgress(const QString &label, int rows, bool cancellable);
+    QProgressDialog *m_progress = nullptr; // the dialog of the work under way
     void selectRow(int row);
     TFormAddDetailData *newDialog();
     void storeSegment(const TDetailCalcData &s, int mode);

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void eachDistribution();
     void bestOfThree();
     void periodsAndObjective();
+    void progressAndCancel();
 };
 
 void TestCompilation::eachDistribution_data()
@@ -95,6 +96,30 @@ void TestCompilation::periodsAndObjective()
     const TotalFormula again = fitTotalFormula(r.fitted, FitObjective::Relative);
     QCOMPARE(again.A1, r.total.A1);
     QVERIFY(r.settingsText.contains(QStringLiteral("参与拟合的重现期 2～20 年；按相对误差最小拟合")));
+}
+
+// Best of three reports one step per duration and distribution, in order, up to the
+// whole; a progress that answers false stops it with Cancelled, at that step.
+void TestCompilation::progressAndCancel()
+{
+    QList<int> seen;
+    int total = 0;
+    const CompilationResult r = compileFromMaxima(maxima, CompilationSettings(), [&](int done, int all) {
+        seen << done;
+        total = all;
+        return true;
+    });
+    QCOMPARE(total, 3 * int(maxima.durations.size()));
+    QCOMPARE(seen.size(), total + 1);
+    for (int k = 0; k <= total; ++k)
+        QCOMPARE(seen.at(k), k);
+
+    int calls = 0;
+    QVERIFY_THROWS_EXCEPTION(Cancelled, compileFromMaxima(maxima, CompilationSettings(), [&](int done, int) {
+                                 ++calls;
+                                 return done < 5;
+                             }));
+    QCOMPARE(calls, 6);
 }
 
 QTEST_GUILESS_MAIN(TestCompilation)
