@@ -146,13 +146,18 @@ int failNotComputed(const CalcOutcome &outcome, const FormulaChoice &choice, con
 
 int main(int argc, char **argv)
 {
-    // Writing a PDF lays text out with fonts, which needs the graphical application; it
-    // runs on the offscreen platform, so no display is needed.
+    // Writing a PDF lays text out with fonts, which needs the graphical application. On
+    // Linux it runs on the offscreen platform, so no display is needed. Windows keeps its
+    // own platform (which shows no window either): there the offscreen platform finds no
+    // fonts (it reads a fonts folder beside Qt's libraries), and every character of the
+    // PDF would be drawn as a box.
     bool pdf = false;
     for (int i = 1; i < argc; ++i)
         pdf = pdf || qstrcmp(argv[i], "--pdf") == 0;
+#ifndef Q_OS_WIN
     if (pdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // Standard error carries the tool's own messages; the platform's notes (a missing
     // runtime folder and the like) would read as errors to a script.
     if (pdf)

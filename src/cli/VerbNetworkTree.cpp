@@ -168,26 +168,35 @@ int runNetworkTree(StormCalcCore &core, const QStringList &args, const NetworkTr
     if (hook)
         return hook(core, doc, r, in);
 
-    QString text = DesignTable::Columns().join(u'\t') + u'\n';
-    text.reserve(qsizetype(doc.segments.size()) * 200);
+    // The table goes to standard output row by row as it is formatted; a --tsv file is
+    // written whole in one checked step.
+    QString text;
+    const auto put = [&](QStringView part) {
+        if (tsv.isEmpty())
+            Cli::out() << part;
+        else
+            text += part;
+    };
+    put(DesignTable::Columns().join(u'\t'));
+    put(u"\n");
     for (int j = 0; j < doc.segments.size(); ++j) {
         const QStringList row = DesignTable::Row(doc, r, j);
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (c > 0)
-                text += u'\t';
-            text += row.at(c);
+                put(u"\t");
+            put(row.at(c));
         }
-        text += u'\n';
+        put(u"\n");
     }
     if (check) {
-        text += u'\n' + QStringLiteral("位置\t规则\t数值\t限值\t说明\n");
-        for (const QString &line : DesignTable::CheckLines(r))
-            text += line + u'\n';
+        put(u"\n位置\t规则\t数值\t限值\t说明\n");
+        for (const QString &line : DesignTable::CheckLines(r)) {
+            put(line);
+            put(u"\n");
+        }
     }
     try {
-        if (tsv.isEmpty())
-            Cli::out() << text;
-        else
+        if (!tsv.isEmpty())
             SafeSave::write(tsv, text.toUtf8());
         if (!save.isEmpty())
             NetworkFile::Save(save, doc);
