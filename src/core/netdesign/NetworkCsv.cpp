@@ -68,8 +68,18 @@ struct Table {
 QStringList splitLine(const QString &line, bool *ok)
 {
     *ok = true;
-    if (!line.contains(u'"'))
-        return line.split(u',');
+    if (!line.contains(u'"')) {
+        // The fields' list is made at its size at once (a file of 10 000 rows).
+        QStringList out;
+        out.reserve(line.count(u',') + 1);
+        qsizetype start = 0;
+        for (qsizetype comma = line.indexOf(u','); comma >= 0; comma = line.indexOf(u',', start)) {
+            out.append(line.sliced(start, comma - start));
+            start = comma + 1;
+        }
+        out.append(line.sliced(start));
+        return out;
+    }
     QStringList out;
     QString field;
     bool quoted = false, wasQuoted = false;
@@ -107,6 +117,8 @@ Table readTable(const QByteArray &bytes, const QString &name, const QStringList 
     Table t;
     t.name = name;
     const TextFile::Content content = TextFile::parse(bytes);
+    t.rows.reserve(content.lines.size());
+    t.lines.reserve(content.lines.size());
     bool headerSeen = false;
     for (qsizetype i = 0; i < content.lines.size(); ++i) {
         const QString &line = content.lines.at(i);
