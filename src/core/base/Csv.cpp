@@ -47,3 +47,16 @@ QList<QStringList> parse(const QString &text)
 }
 
 } // namespace Csv
+
+QStringList Csv::splitAt(const QString &line, QChar separator)
+{
+    QStringList fields;
+    fields.reserve(line.count(separator) + 1);
+    qsizetype start = 0;
+    for (qsizetype at = line.indexOf(separator); at >= 0; at = line.indexOf(separator, start)) {
+        fields.append(line.sliced(start, at - start));
+        start = at + 1;
+    }
+    fields.append(line.sliced(start));
+    return fields;
+}

@@ -8,4 +8,7 @@ namespace Csv {
 // Splits a whole text into records of fields. Throws CoreError on an unterminated quote,
 // naming the line where the quoted field began.
 QList<QStringList> parse(const QString &text);
+// The fields of an unquoted line cut at every separator, empty ones kept ("a,,b" gives
+// three), the list made at its size at once.
+QStringList splitAt(const QString &line, QChar separator);
 }

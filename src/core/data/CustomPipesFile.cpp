@@ -1,6 +1,7 @@
 #include "data/CustomPipesFile.h"
 
 #include "base/CoreError.h"
+#include "base/Csv.h"
 #include "base/IniFile.h"
 #include "base/NumberText.h"
 #include "base/TextFile.h"
@@ -18,17 +19,7 @@ QString CustomPipesPath(const QString &programFolder)
 
 QStringList SplitDiameterList(const QString &text)
 {
-    QStringList items;
-    if (text.isEmpty())
-        return items;
-    items.reserve(text.count(u'|') + 1); // the list grows once
-    qsizetype start = 0;
-    for (qsizetype bar = text.indexOf(u'|'); bar >= 0; bar = text.indexOf(u'|', start)) {
-        items.append(text.sliced(start, bar - start));
-        start = bar + 1;
-    }
-    items.append(text.sliced(start));
-    return items;
+    return text.isEmpty() ? QStringList() : Csv::splitAt(text, u'|');
 }
 
 PipeCatalogueEntry ReadCustomPipeSection(const IniFile &ini, const QString &section)

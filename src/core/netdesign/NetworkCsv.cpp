@@ -1,6 +1,7 @@
 #include "netdesign/NetworkCsv.h"
 
 #include "base/CoreError.h"
+#include "base/Csv.h"
 #include "base/NumberText.h"
 #include "base/TextFile.h"
 
@@ -68,18 +69,8 @@ struct Table {
 QStringList splitLine(const QString &line, bool *ok)
 {
     *ok = true;
-    if (!line.contains(u'"')) {
-        // The fields' list is made at its size at once (a file of 10 000 rows).
-        QStringList out;
-        out.reserve(line.count(u',') + 1);
-        qsizetype start = 0;
-        for (qsizetype comma = line.indexOf(u','); comma >= 0; comma = line.indexOf(u',', start)) {
-            out.append(line.sliced(start, comma - start));
-            start = comma + 1;
-        }
-        out.append(line.sliced(start));
-        return out;
-    }
+    if (!line.contains(u'"'))
+        return Csv::splitAt(line, u',');
     QStringList out;
     QString field;
     bool quoted = false, wasQuoted = false;
