@@ -233,9 +233,9 @@ static bool isDecimalNumber(QStringView s)
     return i == s.size();
 }
 
-bool TryParse(const QString &text, double *value)
+bool TryParse(QStringView text, double *value)
 {
-    const QStringView trimmed = QStringView(text).trimmed();
+    const QStringView trimmed = text.trimmed();
     if (!isDecimalNumber(trimmed))
         return false;
     // The text is plain ASCII now. It is read by the standard library's correctly rounded

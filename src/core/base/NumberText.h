@@ -31,7 +31,7 @@ QString Pattern5(double x);
 // A decimal number as the program accepts it: surrounding blanks ignored, optional sign,
 // digits with an optional fraction (".5" and "5." are numbers), optional exponent.
 // Anything else (empty text, "1,5", "inf", hex) is no number.
-bool TryParse(const QString &text, double *value);
+bool TryParse(QStringView text, double *value);
 
 // x written in its general text and read back: the value as the program shows it.
 double ThroughText(double x);

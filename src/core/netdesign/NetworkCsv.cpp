@@ -27,9 +27,28 @@ bool isDitchName(const QString &name)
 struct Table {
     QString name;
     QStringList header;
-    QList<QStringList> rows;
+    // Each row's fields as places in one text: the line itself, or for a line with
+    // quotes its decoded fields one after another (no string per field: a file of
+    // 10 000 rows).
+    QList<QString> texts;
+    QList<std::pair<qsizetype, qsizetype>> spans; // (start, length) of every row's fields in turn
+    QList<qsizetype> firstSpan{0};                // per row, and one past the last row
     QList<int> lines;
     QHash<QString, int> column;
+
+    qsizetype rowCount() const { return texts.size(); }
+    qsizetype fieldCount(int row) const { return firstSpan.at(row + 1) - firstSpan.at(row); }
+    QStringView field(int row, qsizetype c) const
+    {
+        const auto [start, length] = spans.at(firstSpan.at(row) + c);
+        return QStringView(texts.at(row)).mid(start, length);
+    }
+    void addRow(const QString &text, int line)
+    {
+        texts.append(text);
+        firstSpan.append(spans.size());
+        lines.append(line);
+    }
 
     [[noreturn]] void fail(int row, int col, const QString &what) const
     {
@@ -41,15 +60,16 @@ struct Table {
                                 .arg(header.at(col), what));
         throw CoreError(QStringLiteral("文件“%1”第%2行：%3").arg(name).arg(lines.at(row)).arg(what));
     }
-    QString cell(int row, const QString &key) const
+    QStringView cellView(int row, const QString &key) const
     {
         const int c = column.value(key, -1);
-        return c >= 0 && c < rows.at(row).size() ? rows.at(row).at(c).trimmed() : QString();
+        return c >= 0 && c < fieldCount(row) ? field(row, c).trimmed() : QStringView();
     }
+    QString cell(int row, const QString &key) const { return cellView(row, key).toString(); }
     // A number; empty gives fallback when allowed.
     std::optional<double> number(int row, const QString &key, bool required) const
     {
-        const QString t = cell(row, key);
+        const QStringView t = cellView(row, key);
         const int c = column.value(key, -1);
         if (t.isEmpty()) {
             if (required && c < 0)
@@ -108,19 +128,20 @@ Table readTable(const QByteArray &bytes, const QString &name, const QStringList 
     Table t;
     t.name = name;
     const TextFile::Content content = TextFile::parse(bytes);
-    t.rows.reserve(content.lines.size());
+    t.texts.reserve(content.lines.size());
     t.lines.reserve(content.lines.size());
+    t.firstSpan.reserve(content.lines.size() + 1);
     bool headerSeen = false;
     for (qsizetype i = 0; i < content.lines.size(); ++i) {
         const QString &line = content.lines.at(i);
         if (line.trimmed().isEmpty())
             continue;
-        bool ok = true;
-        QStringList fields = splitLine(line, &ok);
-        if (!ok)
-            throw CoreError(QStringLiteral("文件“%1”第%2行：引号没有闭合").arg(name).arg(i + 1));
         if (!headerSeen) {
             headerSeen = true;
+            bool ok = true;
+            const QStringList fields = splitLine(line, &ok);
+            if (!ok)
+                throw CoreError(QStringLiteral("文件“%1”第%2行：引号没有闭合").arg(name).arg(i + 1));
             for (qsizetype c = 0; c < fields.size(); ++c) {
                 const QString key = fields.at(c).trimmed().toLower();
                 if (!required.contains(key) && !optional.contains(key))
@@ -140,21 +161,49 @@ Table readTable(const QByteArray &bytes, const QString &name, const QStringList 
                                         .arg(name)
                                         .arg(i + 1)
                                         .arg(key, required.join(u',')));
+            t.spans.reserve((content.lines.size() - i) * t.header.size());
             continue;
         }
-        if (fields.size() > t.header.size()) {
+        // The row's text and its fields' places: commas cut a plain line where it
+        // stands; a line with quotes is decoded and its fields laid end to end.
+        const qsizetype from = t.spans.size();
+        QString text;
+        if (!line.contains(u'"')) {
+            text = line;
+            qsizetype start = 0;
+            for (qsizetype comma = line.indexOf(u','); comma >= 0; comma = line.indexOf(u',', start)) {
+                t.spans.append({start, comma - start});
+                start = comma + 1;
+            }
+            t.spans.append({start, line.size() - start});
+        } else {
+            bool ok = true;
+            const QStringList fields = splitLine(line, &ok);
+            if (!ok)
+                throw CoreError(QStringLiteral("文件“%1”第%2行：引号没有闭合").arg(name).arg(i + 1));
+            for (const QString &f : fields) {
+                t.spans.append({text.size(), f.size()});
+                text += f;
+            }
+        }
+        const auto fieldText = [&](qsizetype c) {
+            return QStringView(text).mid(t.spans.at(from + c).first, t.spans.at(from + c).second);
+        };
+        qsizetype count = t.spans.size() - from;
+        if (count > t.header.size()) {
             // Trailing empty cells of a spreadsheet export are harmless.
-            while (fields.size() > t.header.size() && fields.last().trimmed().isEmpty())
-                fields.removeLast();
-            if (fields.size() > t.header.size())
+            while (count > t.header.size() && fieldText(count - 1).trimmed().isEmpty()) {
+                t.spans.removeLast();
+                --count;
+            }
+            if (count > t.header.size())
                 throw CoreError(QStringLiteral("文件“%1”第%2行第%3列：多出的数据“%4”")
                                     .arg(name)
                                     .arg(i + 1)
                                     .arg(t.header.size() + 1)
-                                    .arg(fields.at(t.header.size()).trimmed()));
+                                    .arg(fieldText(t.header.size()).trimmed().toString()));
         }
-        t.rows.append(fields);
-        t.lines.append(int(i + 1));
+        t.addRow(text, int(i + 1));
     }
     if (!headerSeen)
         throw CoreError(QStringLiteral("文件“%1”是空的：第1行应为表头 %2").arg(name, required.join(u',')));
@@ -191,9 +240,9 @@ NetworkDocument Parse(const QByteArray &nodesBytes, const QString &nodesName, co
     const Table n = readTable(nodesBytes, nodesName, {QStringLiteral("node"), QStringLiteral("ground_m"), QStringLiteral("kind")},
                               {QStringLiteral("x"), QStringLiteral("y")});
     QHash<QString, int> seen;
-    seen.reserve(n.rows.size());
-    doc.nodes.reserve(n.rows.size());
-    for (int r = 0; r < n.rows.size(); ++r) {
+    seen.reserve(n.rowCount());
+    doc.nodes.reserve(n.rowCount());
+    for (int r = 0; r < n.rowCount(); ++r) {
         NetNode node;
         node.label = n.cell(r, QStringLiteral("node"));
         if (node.label.isEmpty())
@@ -223,8 +272,8 @@ NetworkDocument Parse(const QByteArray &nodesBytes, const QString &nodesName, co
          QStringLiteral("area_ha"), QStringLiteral("psi"), QStringLiteral("p"), QStringLiteral("extra_ls"),
          QStringLiteral("material"), QStringLiteral("slope_permille"), QStringLiteral("start_depth_m")},
         {QStringLiteral("width_m"), QStringLiteral("side_slope"), QStringLiteral("roughness"), QStringLiteral("place")});
-    doc.segments.reserve(s.rows.size());
-    for (int r = 0; r < s.rows.size(); ++r) {
+    doc.segments.reserve(s.rowCount());
+    for (int r = 0; r < s.rowCount(); ++r) {
         const auto col = [&](const char *key) { return s.column.value(QString::fromLatin1(key), -1); };
         NetSegment g;
         g.label = s.cell(r, QStringLiteral("segment"));

@@ -231,6 +231,10 @@ void TestNetworkFile::csvErrors_data()
     QTest::newRow("unknown column") << n << QByteArray("segment,from,to,len\n")
                                     << QStringLiteral("文件“S.csv”第1行第4列：不认识的列名“len”（应为 segment,from,to,length_m,area_ha,psi,p,extra_ls,material,slope_permille,start_depth_m,width_m,side_slope,roughness,place）");
     QTest::newRow("quote") << n << h + "\"1-2,1,2\n" << QStringLiteral("文件“S.csv”第2行：引号没有闭合");
+    QTest::newRow("a quoted comma is one field") << n << h + "\"1,\"\"2\"\"\",1,2,5O,1,0.6,3,0,HDPE双壁波纹管,3,\n"
+                                                 << QStringLiteral("文件“S.csv”第2行第4列（length_m）：“5O”不是有效的数值");
+    QTest::newRow("extra cell") << n << h + "1-2,1,2,50,1,0.6,3,0,HDPE双壁波纹管,3,,9,\n"
+                                << QStringLiteral("文件“S.csv”第2行第12列：多出的数据“9”");
     QTest::newRow("ditch width") << n << h + "1-2,1,2,50,1,0.6,3,0,矩形明沟,3,\n"
                                  << QStringLiteral("文件“S.csv”第2行：缺少列“width_m”");
     QTest::newRow("empty") << QByteArray() << h << QStringLiteral("文件“N.csv”是空的：第1行应为表头 node,ground_m,kind");
