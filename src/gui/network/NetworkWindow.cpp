@@ -94,6 +94,11 @@ NetworkWindow::NetworkWindow(StormCalcCore &core, NetworkViewHooks hooks, QWidge
     m_tabs->addTab(new ProfileView(core, m_editor, m_hooks, m_tabs), QStringLiteral("纵断面图"));
 
     m_checks = new QListWidget(this);
+    // A large network has thousands of checks, and measuring every line's text at once
+    // took most of an edit's time: the list lays its lines out in batches between the
+    // window's frames instead.
+    m_checks->setLayoutMode(QListView::Batched);
+    m_checks->setBatchSize(100);
     connect(m_checks, &QListWidget::itemDoubleClicked, this, &NetworkWindow::goToCheck);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_tabs);
