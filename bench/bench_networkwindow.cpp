@@ -1,0 +1,136 @@
+// An edit in the network window of a 1 000-segment branched network (a binary tree, as
+// bench_networktree builds it): one cell of the segment table changed through its model,
+// the network recalculated, and every event up to the window's paint handled, on Qt's
+// offscreen platform. Goal: within one frame (16 ms). Baseline in the same run: the
+// calculation of the same network alone, without the window.
+#include "BenchReport.h"
+#include "calc/CalcModes.h"
+#include "calc/CityFormulaList.h"
+#include "calc/StormCalcCore.h"
+#include "gui/network/NetworkEditor.h"
+#include "gui/network/NetworkWindow.h"
+#include "netdesign/NetworkCsv.h"
+#include "netdesign/NetworkDesign.h"
+#include "PluvixConfig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr int Segments = 1000;
+
+struct Session {
+    QTemporaryDir folder;
+    StormCalcCore core;
+    NetworkInputs in;
+    QString nodes, segments;
+};
+
+Session &session()
+{
+    static std::unique_ptr<Session> s = [] {
+        auto s = std::make_unique<Session>();
+        s->core.setProgramFolder(s->folder.path());
+        if (s->core.openDatabase(QStringLiteral(PLUVIX_SHIPPED_DB), QByteArray(PLUVIX_DB_KEY)) !=
+            FormulaDatabase::OpenResult::Ok) {
+            std::cerr << "the shipped database did not open\n";
+            std::exit(1);
+        }
+        const QString place = QStringLiteral("北京");
+        s->core.selectProvince(place);
+        s->core.selectCity(place);
+        const CityFormulaView view = LoadCityFormulas(s->core, place, place, false);
+        s->in.texts = DefaultInputTexts(4);
+        s->in.texts.province = place;
+        s->in.texts.city = place;
+        s->in.selectedFormula = view.selectedIndex >= 0 ? view.items.at(view.selectedIndex).formulaIndex : -1;
+        // Node i drains to node (i − 1) / 2, the root to the outfall.
+        QStringList nodes{QStringLiteral("node,ground_m,kind,x,y")}, segments{QStringLiteral(
+                                                                          "segment,from,to,length_m,area_ha,psi,P,extra_ls,"
+                                                                          "material,slope_permille,start_depth_m")};
+        for (int i = 0; i < Segments; ++i) {
+            nodes << QStringLiteral("%1,%2,manhole,,").arg(i).arg(100 - 0.001 * i);
+            segments << QStringLiteral("s%1,%1,%2,2,0.006,%3,3,0,%4,3,%5")
+                            .arg(i)
+                            .arg(i == 0 ? QStringLiteral("out") : QString::number((i - 1) / 2))
+                            .arg(i % 2 ? 0.9 : 0.5)
+                            .arg(i % 2 ? QStringLiteral("钢筋混凝土管") : QStringLiteral("HDPE双壁波纹管"))
+                            .arg(2 * i + 1 >= Segments ? QStringLiteral("1.5") : QString());
+        }
+        nodes << QStringLiteral("out,90,outfall,,");
+        s->nodes = s->folder.filePath(QStringLiteral("nodes.csv"));
+        s->segments = s->folder.filePath(QStringLiteral("segments.csv"));
+        for (const auto &[path, lines] : {std::pair{s->nodes, nodes}, std::pair{s->segments, segments}}) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write((lines.join(u'\n') + u'\n').toUtf8()) < 0)
+                std::exit(1);
+        }
+        return s;
+    }();
+    return *s;
+}
+
+void BM_CalculationAlone(benchmark::State &state)
+{
+    Session &s = session();
+    NetworkCsv::Options o;
+    o.defaultMaterial = s.in.texts.material;
+    const NetworkDocument doc = NetworkCsv::Import(s.nodes, s.segments, o);
+    for (auto _ : state) {
+        const NetworkDesignResult r = ComputeNetworkDesign(s.core, doc, s.in);
+        benchmark::DoNotOptimize(r.segments.constData());
+    }
+}
+
+void BM_WindowEdit(benchmark::State &state)
+{
+    Session &s = session();
+    NetworkViewHooks hooks;
+    hooks.inputs = [&s] { return s.in; };
+    hooks.chooseCsvPair = [&s] { return std::make_pair(s.nodes, s.segments); };
+    hooks.message = [](const QString &, const QString &text) { std::cerr << text.toStdString() << '\n'; };
+    NetworkWindow window(s.core, hooks);
+    window.resize(1400, 800);
+    window.show();
+    window.importCsv();
+    QCoreApplication::processEvents();
+    QAbstractItemModel *model = window.segmentView()->model();
+    if (model->rowCount() != Segments) {
+        state.SkipWithError("the network did not load");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        // A length typed into the sixth segment: the edit, the recalculation and the
+        // events up to the paint.
+        model->setData(model->index(5, 3), QString::number(2 + (++k % 3)));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+BENCHMARK(BM_CalculationAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowEdit)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchReport::Reporter reporter(BenchReport::Clock::Real, [](const BenchReport::Times &ms) {
+        const double edit = BenchReport::At(ms, "BM_WindowEdit"), alone = BenchReport::At(ms, "BM_CalculationAlone");
+        if (edit > 0 && alone > 0)
+            std::cout << "edit in the window of " << Segments << " segments: " << edit << " ms (goal 16 ms, one frame); "
+                      << "the calculation alone " << alone << " ms; edit / calculation = " << edit / alone << '\n';
+    });
+    return BenchReport::RunAll(argc, argv, reporter);
+}
