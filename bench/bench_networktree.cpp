@@ -3,14 +3,11 @@
 // outfall; the total length and area kept whatever n) and the same n segments as a chain.
 // After the table: the ratio tree / chain at each size (target ≤ 1.5) and the growth
 // from 1,000 to 10,000 segments (linear gives 10), in CPU time.
-#include "calc/CalcModes.h"
-#include "calc/CityFormulaList.h"
-#include "calc/StormCalcCore.h"
 #include "netdesign/NetworkDesign.h"
 #include "network/NetworkCalc.h"
-#include "PluvixConfig.h"
 
 #include "BenchReport.h"
+#include "BenchSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,20 +30,7 @@ Session &session()
     static QTemporaryDir folder;
     static std::unique_ptr<Session> s = [] {
         auto s = std::make_unique<Session>();
-        s->core.setProgramFolder(folder.path());
-        if (s->core.openDatabase(QStringLiteral(PLUVIX_SHIPPED_DB), QByteArray(PLUVIX_DB_KEY)) !=
-            FormulaDatabase::OpenResult::Ok) {
-            std::cerr << "the shipped database did not open\n";
-            std::exit(1);
-        }
-        const QString place = QStringLiteral("北京");
-        s->core.selectProvince(place);
-        s->core.selectCity(place);
-        const CityFormulaView view = LoadCityFormulas(s->core, place, place, false);
-        s->in.texts = DefaultInputTexts(4);
-        s->in.texts.province = s->core.currentProvince();
-        s->in.texts.city = s->core.currentCity();
-        s->in.selectedFormula = view.selectedIndex >= 0 ? view.items.at(view.selectedIndex).formulaIndex : -1;
+        BenchSession::startBeijing(s->core, s->in, folder.path());
         return s;
     }();
     return *s;

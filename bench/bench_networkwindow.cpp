@@ -4,14 +4,11 @@
 // offscreen platform. Goal: within one frame (16 ms). Baseline in the same run: the
 // calculation of the same network alone, without the window.
 #include "BenchReport.h"
-#include "calc/CalcModes.h"
-#include "calc/CityFormulaList.h"
-#include "calc/StormCalcCore.h"
+#include "BenchSession.h"
 #include "gui/network/NetworkEditor.h"
 #include "gui/network/NetworkWindow.h"
 #include "netdesign/NetworkCsv.h"
 #include "netdesign/NetworkDesign.h"
-#include "PluvixConfig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,20 +34,7 @@ Session &session()
 {
     static std::unique_ptr<Session> s = [] {
         auto s = std::make_unique<Session>();
-        s->core.setProgramFolder(s->folder.path());
-        if (s->core.openDatabase(QStringLiteral(PLUVIX_SHIPPED_DB), QByteArray(PLUVIX_DB_KEY)) !=
-            FormulaDatabase::OpenResult::Ok) {
-            std::cerr << "the shipped database did not open\n";
-            std::exit(1);
-        }
-        const QString place = QStringLiteral("北京");
-        s->core.selectProvince(place);
-        s->core.selectCity(place);
-        const CityFormulaView view = LoadCityFormulas(s->core, place, place, false);
-        s->in.texts = DefaultInputTexts(4);
-        s->in.texts.province = place;
-        s->in.texts.city = place;
-        s->in.selectedFormula = view.selectedIndex >= 0 ? view.items.at(view.selectedIndex).formulaIndex : -1;
+        BenchSession::startBeijing(s->core, s->in, s->folder.path());
         // Node i drains to node (i − 1) / 2, the root to the outfall.
         QStringList nodes{QStringLiteral("node,ground_m,kind,x,y")}, segments{QStringLiteral(
                                                                           "segment,from,to,length_m,area_ha,psi,P,extra_ls,"

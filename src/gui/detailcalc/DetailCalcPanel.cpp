@@ -67,6 +67,12 @@ public:
     }
 };
 
+// The window's inputs as a data file keeps them.
+DetailDataFile::Settings settingsOf(const CalcInputTexts &t)
+{
+    return {t.province, t.city, t.repeatYear, t.stormTime, t.material, t.calcByInner, t.hengGuanPoDu};
+}
+
 // Sets a role only when its value changes (an invalid value: the plain cell's).
 void setRole(QTableWidgetItem *cell, int role, const QVariant &value)
 {
@@ -658,8 +664,7 @@ bool DetailCalcPanel::SaveDetailDataTo(const QString &path)
 {
     const NetworkInputs in = inputs();
     DetailDataFile::Content c;
-    c.settings = {in.texts.province, in.texts.city,     in.texts.repeatYear,  in.texts.stormTime,
-                  in.texts.material, in.texts.calcByInner, in.texts.hengGuanPoDu};
+    c.settings = settingsOf(in.texts);
     c.segments = m_segments;
     // Out-of-date results are not written as results: the inputs are saved (with the
     // locked diameters and depths) and the computed columns left at 0.
@@ -733,11 +738,8 @@ void DetailCalcPanel::LoadDetailData()
     m_progress = nullptr;
     if (progress && progress->wasCanceled()) {
         progress->hide();
-        if (m_hooks.applySettings) {
-            const CalcInputTexts &t = before.texts;
-            m_hooks.applySettings({t.province, t.city, t.repeatYear, t.stormTime, t.material, t.calcByInner,
-                                   t.hengGuanPoDu});
-        }
+        if (m_hooks.applySettings)
+            m_hooks.applySettings(settingsOf(before.texts));
         m_segments = std::move(oldSegments);
         m_rows = std::move(oldRows);
         m_checks = oldChecks;
