@@ -1,6 +1,7 @@
 // pluvix-cli: the program's core without its window, on the same database and the
 // same custom files beside the executable.
 #include "PluvixConfig.h"
+#include "CliHeap.h"
 #include "CliOutput.h"
 #include "Verbs.h"
 #include "base/CoreError.h"
@@ -146,6 +147,7 @@ int failNotComputed(const CalcOutcome &outcome, const FormulaChoice &choice, con
 
 int main(int argc, char **argv)
 {
+    Cli::prepareHeap();
     // Writing a PDF lays text out with fonts, which needs the graphical application. On
     // Linux it runs on the offscreen platform, so no display is needed. Windows keeps its
     // own platform (which shows no window either): there the offscreen platform finds no

@@ -179,14 +179,13 @@ int runNetworkTree(StormCalcCore &core, const QStringList &args, const NetworkTr
     };
     put(DesignTable::Columns().join(u'\t'));
     put(u"\n");
+    QString rows;
     for (int j = 0; j < doc.segments.size(); ++j) {
-        const QStringList row = DesignTable::Row(doc, r, j);
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (c > 0)
-                put(u"\t");
-            put(row.at(c));
+        DesignTable::AppendTsvRow(rows, doc, r, j);
+        if (rows.size() >= 1 << 15 || j + 1 == doc.segments.size()) {
+            put(rows);
+            rows.resize(0); // keeps its room
         }
-        put(u"\n");
     }
     if (check) {
         put(u"\n位置\t规则\t数值\t限值\t说明\n");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,25 +36,66 @@ bool incrementDigits(std::string &digits)
 
 // The significant digits of a positive magnitude as its general text shows them (at
 // most 15, correctly rounded, no trailing zeros) and the decimal exponent of the first:
-// 156.7865 gives "1567865" and 2.
-void significantDigits(double magnitude, std::string &digits, int &exponent)
+// 156.7865 gives "1567865" and 2. digits holds at least 17 characters; returns how many
+// were written.
+int significantDigits(double magnitude, char *digits, int &exponent)
 {
-    // "d.ddddddddddddddde±x": 15 significant digits, correctly rounded.
+    // Reads "d.ddde±x" (or "de±x") into digits and exponent.
+    const auto read = [&](const char *begin, const char *end) {
+        int n = 0;
+        const char *p = begin;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.')
+                digits[n++] = *p;
+        exponent = p < end ? std::atoi(p + 1) : 0;
+        while (n > 1 && digits[n - 1] == '0')
+            --n;
+        return n;
+    };
     char buf[64];
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    const auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
-    const char *end = result.ptr;
+    // The shortest text that reads back as the value (for a normal number):
+    // - With at most 15 digits it is also the value correctly rounded to 15: the value
+    //   lies within half a unit of its last bit of that text, less than half a unit of the
+    //   15th digit.
+    // - With 16 or 17 it rounds to 15 digits as the value does, unless it is itself a
+    //   midpoint of the 15th digit (a 16th digit 5 and nothing after): a midpoint between
+    //   it and the value would read back as the value and be shorter or closer, and the
+    //   shortest text is the shortest, then the closest.
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        const auto shortest = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific);
+        *shortest.ptr = '\0';
+        int n = read(buf, shortest.ptr);
+        if (n <= 15)
+            return n;
+        if (!(n == 16 && digits[15] == '5')) {
+            const bool up = digits[15] >= '5';
+            n = 15;
+            if (up) {
+                int i = 14;
+                while (i >= 0 && digits[i] == '9')
+                    digits[i--] = '0';
+                if (i >= 0) {
+                    ++digits[i];
+                } else {
+                    digits[0] = '1';
+                    n = 1;
+                    ++exponent;
+                }
+            }
+            while (n > 1 && digits[n - 1] == '0')
+                --n;
+            return n;
+        }
+    }
+    // "d.ddddddddddddddde±x": 15 significant digits, correctly rounded.
+    const auto result = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, 14);
+    *result.ptr = '\0';
+    return read(buf, result.ptr);
 #else
-    const char *end = buf + std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    const int length = std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    return read(buf, buf + length);
 #endif
-    const char *e = buf;
-    while (e < end && *e != 'e')
-        ++e;
-    exponent = std::atoi(std::string(e + 1, end).c_str());
-    digits.assign(1, buf[0]);
-    digits.append(static_cast<const char *>(buf + 2), e);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
 }
 
 // Rounds the decimal expansion intPart.fraction half away from zero to `decimals`
@@ -93,9 +135,9 @@ QString G(double x)
         return QStringLiteral("0");
 
     const bool negative = x < 0;
-    std::string digits;
+    char digitBuffer[24];
     int exponent = 0;
-    significantDigits(std::fabs(x), digits, exponent);
+    const std::string digits(digitBuffer, std::size_t(significantDigits(std::fabs(x), digitBuffer, exponent)));
 
     std::string out;
     if (exponent >= -5 && exponent < 15) {
@@ -139,10 +181,12 @@ QString Fixed(double x, int decimals)
     return roundExpansion(std::signbit(x), text.substr(0, point), text.substr(point + 1), decimals);
 }
 
-QString FixedShown(double x, int decimals)
+void AppendFixedShown(QString &out, double x, int decimals)
 {
-    if (!std::isfinite(x))
-        return nonFinite(x);
+    if (!std::isfinite(x)) {
+        out += nonFinite(x);
+        return;
+    }
     if (decimals < 0)
         decimals = 0;
 
@@ -151,18 +195,17 @@ QString FixedShown(double x, int decimals)
     // exponent is negative), the digits, then zeros. They are rounded half away from zero
     // on one buffer of digits, without strings: a design table of 10 000 segments formats
     // a quarter of a million numbers.
-    std::string digits;
+    char digits[24] = {'0'};
+    int count = 1;
     int exponent = 0;
     if (x != 0)
-        significantDigits(std::fabs(x), digits, exponent);
-    else
-        digits = "0";
+        count = significantDigits(std::fabs(x), digits, exponent);
     const int intLen = exponent >= 0 ? exponent + 1 : 1;
     const int lead = exponent >= 0 ? 0 : -exponent;
     const int kept = intLen + decimals;
     const auto digitAt = [&](int position) {
         const int i = position - lead;
-        return i >= 0 && i < int(digits.size()) ? digits[std::size_t(i)] : '0';
+        return i >= 0 && i < count ? digits[i] : '0';
     };
     // buf[0] takes a carried 1; the kept digits follow.
     QVarLengthArray<char, 64> buf(kept + 1);
@@ -179,15 +222,22 @@ QString FixedShown(double x, int decimals)
     bool zero = true;
     for (int i = first; i <= kept; ++i)
         zero = zero && buf[i] == '0';
-    QString out;
-    out.reserve(kept + 3);
+    out.reserve(out.size() + kept + 3);
     if (std::signbit(x) && !zero) // a zero result carries no minus sign
         out += u'-';
-    for (int i = first; i <= kept; ++i) {
-        if (i == intLen + 1)
-            out += u'.';
-        out += QLatin1Char(buf[i]);
+    if (intLen + 1 <= kept) {
+        out += QLatin1StringView(buf.data() + first, intLen + 1 - first);
+        out += u'.';
+        out += QLatin1StringView(buf.data() + intLen + 1, kept - intLen);
+    } else {
+        out += QLatin1StringView(buf.data() + first, kept + 1 - first);
     }
+}
+
+QString FixedShown(double x, int decimals)
+{
+    QString out;
+    AppendFixedShown(out, x, decimals);
     return out;
 }
 

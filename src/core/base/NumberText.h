@@ -23,6 +23,8 @@ QString Fixed(double x, int decimals);
 // is a tie of the shown digits: 0.285 gives 0.29 and 156.7865 gives 156.787 to three,
 // although both lie just below the tie in binary.
 QString FixedShown(double x, int decimals);
+// FixedShown's text added to out (no string of its own: a table of many numbers).
+void AppendFixedShown(QString &out, double x, int decimals);
 
 // "###0.#####": at most five decimals (half away from zero on the shown digits),
 // trailing zeros and a trailing point dropped, at least one integer digit, no grouping.

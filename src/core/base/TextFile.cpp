@@ -79,10 +79,10 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
 }
 
 // The same cut for decoded text, in one pass (a file of 100 000 sections has 600 000
-// lines).
-QStringList splitText(QStringView text)
+// lines): each line's start and length.
+QList<std::pair<qsizetype, qsizetype>> cutText(QStringView text)
 {
-    QStringList lines;
+    QList<std::pair<qsizetype, qsizetype>> lines;
     lines.reserve(text.count(u'\n') + 1);
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -90,13 +90,13 @@ QStringList splitText(QStringView text)
         const QChar c = text[i];
         if (c != u'\n' && c != u'\r')
             continue;
-        lines.append(text.sliced(start, i - start).toString());
+        lines.append({start, i - start});
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(text.sliced(start).toString());
+        lines.append({start, n - start});
     return lines;
 }
 
@@ -194,7 +194,9 @@ QString decode(const QByteArray &bytes, Encoding *encoding)
     } else if (bytes.startsWith("\xFE\xFF")) {
         e = Encoding::Utf16BE;
         text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    } else if (std::optional<QString> utf8 = isPlainAscii(bytes) ? std::nullopt : strictUtf8(bytes)) {
+    } else if (isPlainAscii(bytes)) {
+        text = QString::fromLatin1(bytes); // GBK's single bytes are ASCII
+    } else if (std::optional<QString> utf8 = strictUtf8(bytes)) {
         e = Encoding::Utf8;
         text = std::move(*utf8);
     } else {
@@ -226,8 +228,11 @@ Content parse(const QByteArray &bytes)
 {
     Content content;
     const QString text = decode(bytes, &content.encoding);
-    if (content.encoding != Encoding::Gbk || toGbk(text) == bytes) {
-        content.lines = splitText(text);
+    if (content.encoding != Encoding::Gbk || isPlainAscii(bytes) || toGbk(text) == bytes) {
+        const QList<std::pair<qsizetype, qsizetype>> cut = cutText(text);
+        content.lines.reserve(cut.size());
+        for (const auto &[start, length] : cut)
+            content.lines.append(text.sliced(start, length));
         return content;
     }
     // Some bytes are neither UTF-8 nor GBK. The lines are cut from the bytes and each
@@ -240,6 +245,25 @@ Content parse(const QByteArray &bytes)
             content.kept[line].append(raw);
     }
     return content;
+}
+
+Lines parseLines(const QByteArray &bytes)
+{
+    Lines out;
+    out.text = decode(bytes, &out.encoding);
+    if (out.encoding != Encoding::Gbk || isPlainAscii(bytes) || toGbk(out.text) == bytes) {
+        out.lines = cutText(out.text);
+        return out;
+    }
+    // As parse: each line decoded on its own, the lines then laid end to end.
+    out.text.clear();
+    for (const QByteArray &raw : splitLines(bytes)) {
+        const QString line = fromGbk(raw);
+        out.lines.append({out.text.size(), line.size()});
+        out.text += line;
+        out.text += u'\n';
+    }
+    return out;
 }
 
 QByteArray compose(const QStringList &lines, Encoding encoding, const KeptLines &kept)

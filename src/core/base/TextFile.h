@@ -36,6 +36,15 @@ QString fromGbk(const QByteArray &bytes, bool *ok = nullptr);
 // The lines of a whole text (CR LF, LF or CR ends; the last line's end is optional),
 // with its encoding and the lines to keep byte for byte.
 Content parse(const QByteArray &bytes);
+// The same cut for a file read once, as its whole text and the place of every line in it
+// (no string per line: a file of 10 000 rows).
+struct Lines {
+    QString text;
+    QList<std::pair<qsizetype, qsizetype>> lines; // start and length of each line
+    Encoding encoding = Encoding::Gbk;
+    QStringView line(qsizetype i) const { return QStringView(text).sliced(lines.at(i).first, lines.at(i).second); }
+};
+Lines parseLines(const QByteArray &bytes);
 // The lines joined with CR LF and encoded; a line found in kept is written as stored.
 // GBK writes "?" for a character it cannot hold.
 QByteArray compose(const QStringList &lines, Encoding encoding, const KeptLines &kept = {});

@@ -19,46 +19,123 @@ const QStringList &Columns()
     return c;
 }
 
-QStringList Row(const NetworkDocument &doc, const NetworkDesignResult &r, int j)
+namespace {
+
+// The cells of segment j in turn, given to a sink: next() starts a cell, text() and
+// number() add to it. One sink keeps a list of cells, the other a line of TSV.
+template <class Sink>
+void emitRow(const NetworkDocument &doc, const NetworkDesignResult &r, int j, Sink &out)
 {
     const NetSegment &g = doc.segments.at(j);
-    QStringList row;
-    row.reserve(Columns().size());
-    row << doc.segmentName(j) << g.from << g.to;
     const SegmentDesign *s = j < r.segments.size() ? &r.segments.at(j) : nullptr;
     const TDetailCalcData &c = s ? s->calc : g.data;
-    row << FormatDecimals(2, c.D_管段长度_m) << FormatDecimals(4, c.D_本段汇水面积_ha);
-    if (!s || !s->computed) {
-        while (row.size() < Columns().size() - 1)
-            row << QString();
-        row[12] = c.D_管道材质;
-        row << (s ? s->error : QString());
-        return row;
+    const auto text = [&](QStringView t) {
+        out.next();
+        out.text(t);
+    };
+    const auto number = [&](int decimals, double x) {
+        out.next();
+        out.number(x, decimals);
+    };
+    if (g.label.isEmpty()) {
+        out.next();
+        out.text(g.from);
+        out.text(u"-");
+        out.text(g.to);
+    } else {
+        text(g.label);
     }
-    row << FormatDecimals(4, s->totalArea_ha) << FormatDecimals(3, c.D_平均径流系数)
-        << FormatDecimals(2, c.D_汇流时间_min) << FormatDecimals(2, c.D_管内时间_min)
-        << FormatDecimals(3, c.D_暴雨强度_lsha) << FormatDecimals(2, s->extraFlow_ls)
-        << FormatDecimals(2, c.D_设计流量_ls) << c.D_管道材质;
-    if (s->isDitch)
-        row << QString() << FormatDecimals(2, c.D_沟底宽_m) + u'×' + FormatDecimals(3, c.D_沟深度_m);
-    else
-        row << FormatDecimals(0, c.D_管径mm) << QString();
-    row << FormatDecimals(3, c.D_坡度千分之) << FormatDecimals(3, c.D_流速_ms) << FormatDecimals(2, c.D_排水能力_ls);
-    if (s->hasElevations)
-        row << FormatDecimals(3, s->upGround_m) << FormatDecimals(3, s->downGround_m) << FormatDecimals(3, s->upInvert_m)
-            << FormatDecimals(3, s->downInvert_m) << FormatDecimals(3, s->upDepth_m) << FormatDecimals(3, s->downDepth_m)
-            << FormatDecimals(3, s->dropIn_m);
-    else
-        row << QString() << QString() << QString() << QString() << QString() << QString() << QString();
-    QStringList notes;
-    if (s->upstreamGoverns)
-        notes << QStringLiteral("取上游最大流量");
-    if (s->ownAreaGoverns)
-        notes << QStringLiteral("本段面积单独计算流量较大");
-    if (s->diameterRaised)
-        notes << QStringLiteral("按最小管径或不减小规则加大管径");
-    row << notes.join(QStringLiteral("；"));
-    return row;
+    text(g.from);
+    text(g.to);
+    number(2, c.D_管段长度_m);
+    number(4, c.D_本段汇水面积_ha);
+    if (!s || !s->computed) {
+        for (int k = 5; k < 12; ++k)
+            text({});
+        text(c.D_管道材质);
+        for (int k = 13; k < 25; ++k)
+            text({});
+        text(s ? QStringView(s->error) : QStringView());
+        return;
+    }
+    number(4, s->totalArea_ha);
+    number(3, c.D_平均径流系数);
+    number(2, c.D_汇流时间_min);
+    number(2, c.D_管内时间_min);
+    number(3, c.D_暴雨强度_lsha);
+    number(2, s->extraFlow_ls);
+    number(2, c.D_设计流量_ls);
+    text(c.D_管道材质);
+    if (s->isDitch) {
+        text({});
+        number(2, c.D_沟底宽_m);
+        out.text(u"×");
+        out.number(c.D_沟深度_m, 3);
+    } else {
+        number(0, c.D_管径mm);
+        text({});
+    }
+    number(3, c.D_坡度千分之);
+    number(3, c.D_流速_ms);
+    number(2, c.D_排水能力_ls);
+    if (s->hasElevations) {
+        for (const double v : {s->upGround_m, s->downGround_m, s->upInvert_m, s->downInvert_m, s->upDepth_m,
+                               s->downDepth_m, s->dropIn_m})
+            number(3, v);
+    } else {
+        for (int k = 0; k < 7; ++k)
+            text({});
+    }
+    // What governed, the notes joined with "；".
+    out.next();
+    bool first = true;
+    for (const auto &[governs, note] : {std::pair<bool, QStringView>{s->upstreamGoverns, u"取上游最大流量"},
+                                        {s->ownAreaGoverns, u"本段面积单独计算流量较大"},
+                                        {s->diameterRaised, u"按最小管径或不减小规则加大管径"}}) {
+        if (!governs)
+            continue;
+        if (!first)
+            out.text(u"；");
+        out.text(note);
+        first = false;
+    }
+}
+
+struct ListSink {
+    QStringList cells;
+    void next() { cells.append(QString()); }
+    void text(QStringView t) { cells.last() += t; }
+    void number(double x, int decimals) { NumberText::AppendFixedShown(cells.last(), x, decimals); }
+};
+
+struct TsvSink {
+    QString &line;
+    bool first = true;
+    void next()
+    {
+        if (!first)
+            line += u'\t';
+        first = false;
+    }
+    void text(QStringView t) { line += t; }
+    void number(double x, int decimals) { NumberText::AppendFixedShown(line, x, decimals); }
+};
+
+} // namespace
+
+QStringList Row(const NetworkDocument &doc, const NetworkDesignResult &r, int j)
+{
+    ListSink sink;
+    sink.cells.reserve(Columns().size());
+    emitRow(doc, r, j, sink);
+    return sink.cells;
+}
+
+void AppendTsvRow(QString &out, const NetworkDocument &doc, const NetworkDesignResult &r, int j)
+{
+    TsvSink sink{out};
+    emitRow(doc, r, j, sink);
+    out += u'\n';
 }
 
 QList<QStringList> Rows(const NetworkDocument &doc, const NetworkDesignResult &r)

@@ -15,6 +15,9 @@ const QStringList &Columns();
 // The cells of segment j (empty where not computed, elevations empty without ground
 // levels); the last column says which rule governed or why the segment failed.
 QStringList Row(const NetworkDocument &doc, const NetworkDesignResult &r, int j);
+// Row's cells as one line of TSV (tabs between the cells, a line feed after them) added to
+// out: no string per cell.
+void AppendTsvRow(QString &out, const NetworkDocument &doc, const NetworkDesignResult &r, int j);
 // All rows.
 QList<QStringList> Rows(const NetworkDocument &doc, const NetworkDesignResult &r);
 // The checks as lines "where<TAB>rule<TAB>value<TAB>limit<TAB>message".

@@ -159,10 +159,31 @@ void TestNumberText::formatDecimalsAgreesWithThePlainMethod()
         values << (random.generateDouble() - 0.3) * scale;
         // Ties on the shown digits: a few decimals and a five after them.
         values << double(random.bounded(100000)) / 1000.0 + 0.0005;
+        // Decimal texts of 1 to 17 digits: the numbers whose shortest text has 15 digits
+        // or fewer, and those with 16 or 17 (the formatting takes two ways for them).
+        QByteArray text = QByteArray::number(random.bounded(1, 10));
+        const int length = random.bounded(0, 17);
+        for (int d = 0; d < length; ++d)
+            text += char('0' + random.bounded(10));
+        text += 'e' + QByteArray::number(random.bounded(-12, 14) - length);
+        values << std::strtod(text.constData(), nullptr);
+        // Next to a midpoint of the 15th digit: 15 digits and a 5.
+        QByteArray midpoint = QByteArray::number(random.bounded(1, 10));
+        for (int d = 0; d < 14; ++d)
+            midpoint += char('0' + random.bounded(10));
+        midpoint += "5e" + QByteArray::number(random.bounded(-20, 0));
+        const double m = std::strtod(midpoint.constData(), nullptr);
+        values << m << std::nextafter(m, 0.0) << std::nextafter(m, 1e300);
     }
-    for (const double x : values)
+    for (const double x : values) {
         for (int decimals = 0; decimals <= 6; ++decimals)
             QCOMPARE(FormatDecimals(decimals, x), plainFixedShown(x, decimals));
+        // The general text is C's 15-digit general text where that is in fixed notation.
+        char general[64];
+        std::snprintf(general, sizeof general, "%.15g", x);
+        if (!std::strchr(general, 'e'))
+            QCOMPARE(NumberText::G(x), QString::fromLatin1(general));
+    }
 }
 
 void TestNumberText::roundDecimals_data()
