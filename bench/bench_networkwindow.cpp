@@ -18,6 +18,7 @@
 
 #include <iostream>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -35,27 +36,7 @@ Session &session()
     static std::unique_ptr<Session> s = [] {
         auto s = std::make_unique<Session>();
         BenchSession::startBeijing(s->core, s->in, s->folder.path());
-        // Node i drains to node (i − 1) / 2, the root to the outfall.
-        QStringList nodes{QStringLiteral("node,ground_m,kind,x,y")}, segments{QStringLiteral(
-                                                                          "segment,from,to,length_m,area_ha,psi,P,extra_ls,"
-                                                                          "material,slope_permille,start_depth_m")};
-        for (int i = 0; i < Segments; ++i) {
-            nodes << QStringLiteral("%1,%2,manhole,,").arg(i).arg(100 - 0.001 * i);
-            segments << QStringLiteral("s%1,%1,%2,2,0.006,%3,3,0,%4,3,%5")
-                            .arg(i)
-                            .arg(i == 0 ? QStringLiteral("out") : QString::number((i - 1) / 2))
-                            .arg(i % 2 ? 0.9 : 0.5)
-                            .arg(i % 2 ? QStringLiteral("钢筋混凝土管") : QStringLiteral("HDPE双壁波纹管"))
-                            .arg(2 * i + 1 >= Segments ? QStringLiteral("1.5") : QString());
-        }
-        nodes << QStringLiteral("out,90,outfall,,");
-        s->nodes = s->folder.filePath(QStringLiteral("nodes.csv"));
-        s->segments = s->folder.filePath(QStringLiteral("segments.csv"));
-        for (const auto &[path, lines] : {std::pair{s->nodes, nodes}, std::pair{s->segments, segments}}) {
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write((lines.join(u'\n') + u'\n').toUtf8()) < 0)
-                std::exit(1);
-        }
+        std::tie(s->nodes, s->segments) = BenchSession::writeTreeCsv(s->folder.path(), Segments);
         return s;
     }();
     return *s;

@@ -6,6 +6,7 @@
 #include "design/IntensityRelation.h"
 #include "hydraulics/PipeCatalogue.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -16,11 +17,23 @@ namespace {
 // GB 50014-2021 §5.2.4: 0.2 m of freeboard above a ditch's design water depth.
 constexpr double DitchFreeboard = 0.2;
 
-QList<int> outgoing(const NetworkDocument &doc)
+// Node label → index (the first node of a label, as NetworkDocument::nodeIndex finds it):
+// one look-up per segment, not a walk over the nodes (an edit of 1 000 segments redraws
+// the profile).
+QHash<QString, int> nodeIndexes(const NetworkDocument &doc)
+{
+    QHash<QString, int> index;
+    index.reserve(doc.nodes.size());
+    for (qsizetype i = doc.nodes.size(); i-- > 0;)
+        index.insert(doc.nodes.at(i).label, int(i));
+    return index;
+}
+
+QList<int> outgoing(const NetworkDocument &doc, const QHash<QString, int> &index)
 {
     QList<int> out(doc.nodes.size(), -1);
     for (qsizetype j = 0; j < doc.segments.size(); ++j) {
-        const int from = doc.nodeIndex(doc.segments[j].from);
+        const int from = index.value(doc.segments[j].from, -1);
         if (from >= 0 && out[from] < 0)
             out[from] = int(j);
     }
@@ -56,16 +69,17 @@ QString sizeText(const SegmentDesign &s)
 
 QList<int> NetworkPathNodes(const NetworkDocument &doc, const QString &fromNode)
 {
-    int node = doc.nodeIndex(fromNode.trimmed());
+    const QHash<QString, int> index = nodeIndexes(doc);
+    int node = index.value(fromNode.trimmed(), -1);
     if (node < 0)
         throw CoreError(QStringLiteral("管网中没有检查井“%1”").arg(fromNode));
-    const QList<int> out = outgoing(doc);
+    const QList<int> out = outgoing(doc, index);
     if (out[node] < 0)
         throw CoreError(QStringLiteral("检查井“%1”没有下游管段，无法绘制纵断面").arg(fromNode));
     QList<int> path{node};
     QSet<int> seen{node};
     while (out[node] >= 0) {
-        node = doc.nodeIndex(doc.segments[out[node]].to);
+        node = index.value(doc.segments[out[node]].to, -1);
         if (node < 0 || seen.contains(node))
             throw CoreError(QStringLiteral("从检查井“%1”向下游的路径不通向排出口").arg(fromNode));
         seen.insert(node);
@@ -77,7 +91,7 @@ QList<int> NetworkPathNodes(const NetworkDocument &doc, const QString &fromNode)
 ProfilePath NetworkProfilePath(const NetworkDocument &doc, const NetworkDesignResult &r, const QString &fromNode)
 {
     const QList<int> nodes = NetworkPathNodes(doc, fromNode);
-    const QList<int> out = outgoing(doc);
+    const QList<int> out = outgoing(doc, nodeIndexes(doc));
     ProfilePath p;
     p.title = QStringLiteral("纵断面图 %1—%2").arg(doc.nodes[nodes.first()].label, doc.nodes[nodes.last()].label);
     for (qsizetype k = 0; k < nodes.size(); ++k) {

@@ -37,7 +37,8 @@ bool badLabel(const QString &label) { return label.isEmpty() || label.contains(u
 
 NetworkTableModel::NetworkTableModel(NetworkEditor *editor, QObject *parent) : QAbstractTableModel(parent), m_editor(editor)
 {
-    connect(editor, &NetworkEditor::documentChanged, this, &NetworkTableModel::reset);
+    // A changed document is always recalculated first, so one reset after the
+    // calculation shows both.
     connect(editor, &NetworkEditor::recalculated, this, &NetworkTableModel::reset);
 }
 
