@@ -14,6 +14,7 @@ constexpr double TitleWidth = 40;  // the row titles
 constexpr double RulerX = 48;      // the elevation ruler's axis
 constexpr double DrawingLeft = 58; // chainage 0
 constexpr double RightMargin = 20;
+constexpr double TitleHeight = 5;  // the sheet's title
 constexpr double TopMargin = 26;   // manhole labels, drops and the sheet title above the ground
 constexpr double TextHeight = 3;
 constexpr double ManholeWidth = 1.5;
@@ -31,6 +32,16 @@ double rowBottom(ProfileRow row)
 double rowHeight(ProfileRow row) { return RowHeights[int(row)]; }
 
 bool isReal(double v) { return std::isfinite(v); }
+
+// The width a text of this height takes at most, in mm: Chinese and other full-width
+// characters are square, the rest about 0.6 of the height.
+double textWidthAtMost(const QString &text, double height)
+{
+    double w = 0;
+    for (const QChar c : text)
+        w += c.unicode() >= 0x2E80 ? height : 0.6 * height;
+    return w;
+}
 
 class SheetBuilder {
 public:
@@ -160,7 +171,12 @@ ProfileSheet BuildProfileSheet(const ProfilePath &path, const ProfileScales &sca
     const double top = std::ceil(high) + 1;
     for (double c : chainage)
         sheet.stationX.append(sheet.xOfChainage(c));
-    sheet.width = sheet.stationX.last() + RightMargin;
+    // The rows' frame ends right of the last station; the sheet is as wide as its title
+    // too (a short path at a small scale is narrower than its title).
+    const double frameRight = sheet.stationX.last() + RightMargin;
+    const QString title =
+        path.title + QStringLiteral("    横向 1:%1  竖向 1:%2").arg(scales.horizontal).arg(scales.vertical);
+    sheet.width = std::max(frameRight, DrawingLeft + textWidthAtMost(title, TitleHeight) + RightMargin);
     sheet.height = sheet.yOfElevation(top) + TopMargin;
 
     SheetBuilder b(sheet);
@@ -170,11 +186,11 @@ ProfileSheet BuildProfileSheet(const ProfilePath &path, const ProfileScales &sca
     // Grid: the rows' frame and titles, the ruler, the station lines.
     for (int r = 0; r <= ProfileRowCount; ++r) {
         const double y = r == ProfileRowCount ? 0 : rowBottom(ProfileRow(r)) + rowHeight(ProfileRow(r));
-        b.line(ProfileLayer::Grid, {{0, y}, {sheet.width, y}});
+        b.line(ProfileLayer::Grid, {{0, y}, {frameRight, y}});
     }
     b.line(ProfileLayer::Grid, {{0, 0}, {0, sheet.rowsHeight}});
     b.line(ProfileLayer::Grid, {{TitleWidth, 0}, {TitleWidth, sheet.rowsHeight}});
-    b.line(ProfileLayer::Grid, {{sheet.width, 0}, {sheet.width, sheet.rowsHeight}});
+    b.line(ProfileLayer::Grid, {{frameRight, 0}, {frameRight, sheet.rowsHeight}});
     for (int r = 0; r < ProfileRowCount; ++r) {
         const ProfileRow row = ProfileRow(r);
         b.text(ProfileLayer::Grid, {TitleWidth / 2, rowBottom(row) + rowHeight(row) / 2}, ProfileRowTitle(row), 1, 2,
@@ -190,9 +206,7 @@ ProfileSheet BuildProfileSheet(const ProfilePath &path, const ProfileScales &sca
         b.line(ProfileLayer::Grid, {{X(i), 0}, {X(i), sheet.rowsHeight}});
 
     // The sheet's title and scales.
-    b.text(ProfileLayer::Texts, {DrawingLeft, sheet.height - 8},
-           path.title + QStringLiteral("    横向 1:%1  竖向 1:%2").arg(scales.horizontal).arg(scales.vertical), 0, 1, 0,
-           5);
+    b.text(ProfileLayer::Texts, {DrawingLeft, sheet.height - 8}, title, 0, 1, 0, TitleHeight);
 
     // Ground line.
     QList<QPointF> ground;

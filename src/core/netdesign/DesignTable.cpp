@@ -149,15 +149,30 @@ QList<QStringList> Rows(const NetworkDocument &doc, const NetworkDesignResult &r
 
 QStringList CheckLines(const NetworkDesignResult &r)
 {
-    // Values to 3 decimals (a cover of −3E-15 m reads 0).
-    const auto shown = [](double x) {
-        const double v = RoundDecimals(3, x);
+    // Values to 3 decimals, or more where the value and its limit would read the same (a
+    // cover of −3E-15 m reads 0).
+    const auto shown = [](double x, int decimals) {
+        const double v = RoundDecimals(decimals, x);
         return NumberText::G(v == 0 ? 0.0 : v);
     };
     QStringList out;
-    for (const DesignCheck &c : r.checks)
-        out << QStringList{c.where, c.rule, shown(c.value), shown(c.limit), c.message}.join(u'\t');
+    for (const DesignCheck &c : r.checks) {
+        int decimals = 3;
+        while (decimals < 6 && shown(c.value, decimals) == shown(c.limit, decimals) && c.value != c.limit)
+            ++decimals;
+        out << QStringList{c.where, c.rule, shown(c.value, decimals), shown(c.limit, decimals), c.message}.join(u'\t');
+    }
     return out;
+}
+
+std::pair<QString, QString> ApartTexts(double value, double limit, int decimals)
+{
+    std::pair<QString, QString> texts{FormatDecimals(decimals, value), FormatDecimals(decimals, limit)};
+    while (texts.first == texts.second && value != limit && decimals < 6) {
+        ++decimals;
+        texts = {FormatDecimals(decimals, value), FormatDecimals(decimals, limit)};
+    }
+    return texts;
 }
 
 } // namespace DesignTable

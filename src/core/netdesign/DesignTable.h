@@ -23,4 +23,9 @@ QList<QStringList> Rows(const NetworkDocument &doc, const NetworkDesignResult &r
 // The checks as lines "where<TAB>rule<TAB>value<TAB>limit<TAB>message".
 QStringList CheckLines(const NetworkDesignResult &r);
 
+// A value and the limit it breaks, each to `decimals` decimals, or to more (up to 6)
+// where those texts would read the same: a velocity of 0.7496 m/s against 0.75 m/s
+// reads "0.7496" and "0.7500", never "0.75 小于 0.75".
+std::pair<QString, QString> ApartTexts(double value, double limit, int decimals);
+
 } // namespace DesignTable

@@ -6,6 +6,7 @@
 #include "calc/CalcModes.h"
 #include "calc/StormCalcCore.h"
 #include "hydraulics/PipeCatalogue.h"
+#include "netdesign/DesignTable.h"
 #include "network/SegmentStep.h"
 
 #include <QHash>
@@ -18,6 +19,18 @@ namespace {
 bool isZero(double x) { return std::fabs(x) <= 1e-12; }
 
 QString num(double x, int decimals) { return FormatDecimals(decimals, x); }
+
+// A broken limit's value and limit as the message shows them (never the same text).
+std::pair<QString, QString> apart(double value, double limit, int decimals)
+{
+    return DesignTable::ApartTexts(value, limit, decimals);
+}
+// pattern with %1 the value and %2 the limit, as apart writes them.
+QString withApart(const QString &pattern, double value, double limit, int decimals)
+{
+    const auto [v, l] = apart(value, limit, decimals);
+    return pattern.arg(v, l);
+}
 
 // The maximum velocity of a ditch by its lining, read from its roughness n, at a flow
 // depth of 0.4 m–1.0 m, and the factor of other depths (GB 50014-2021 §5.2.6). The
@@ -417,19 +430,19 @@ void DesignRun::checks()
         if (c.D_排水能力_ls < c.D_设计流量_ls - 1e-9)
             addCheck(DesignCheck::CapacityLow, j, -1, QStringLiteral("过流能力（复算）"), c.D_排水能力_ls,
                      c.D_设计流量_ls,
-                     QStringLiteral("过流能力 %1 L/s 小于设计流量 %2 L/s")
-                         .arg(num(c.D_排水能力_ls, 2), num(c.D_设计流量_ls, 2)));
+                     withApart(QStringLiteral("过流能力 %1 L/s 小于设计流量 %2 L/s"),
+                         c.D_排水能力_ls, c.D_设计流量_ls, 2));
         const double v = c.D_流速_ms;
         if (s.isDitch) {
             if (v < R.minVelocityDitch_ms)
                 addCheck(DesignCheck::VelocityLow, j, -1, gb + QStringLiteral("§5.2.7"), v, R.minVelocityDitch_ms,
-                         QStringLiteral("明渠流速 %1 m/s 小于最小设计流速 %2 m/s")
-                             .arg(num(v, 2), num(R.minVelocityDitch_ms, 2)));
+                         withApart(QStringLiteral("明渠流速 %1 m/s 小于最小设计流速 %2 m/s"),
+                             v, R.minVelocityDitch_ms, 2));
             const double vmax = ditchMaxVelocity(c.D_粗糙系数, c.D_沟深度_m);
             if (v > vmax)
                 addCheck(DesignCheck::VelocityHigh, j, -1, gb + QStringLiteral("§5.2.6"), v, vmax,
-                         QStringLiteral("明渠流速 %1 m/s 大于最大设计流速 %2 m/s（按粗糙系数判断衬砌）")
-                             .arg(num(v, 2), num(vmax, 2)));
+                         withApart(QStringLiteral("明渠流速 %1 m/s 大于最大设计流速 %2 m/s（按粗糙系数判断衬砌）"),
+                             v, vmax, 2));
             continue;
         }
         const PipeCatalogueEntry &e = entryOf(s);
@@ -438,19 +451,21 @@ void DesignRun::checks()
         const bool plastic = e.pipeType.contains(QStringLiteral("塑料")) && !e.name.contains(QStringLiteral("混凝土"));
         if (v < R.minVelocityPipe_ms)
             addCheck(DesignCheck::VelocityLow, j, -1, gb + QStringLiteral("§5.2.7"), v, R.minVelocityPipe_ms,
-                     QStringLiteral("满流流速 %1 m/s 小于最小设计流速 %2 m/s")
-                         .arg(num(v, 2), num(R.minVelocityPipe_ms, 2)));
+                     withApart(QStringLiteral("满流流速 %1 m/s 小于最小设计流速 %2 m/s"),
+                         v, R.minVelocityPipe_ms, 2));
         const double vmax = metal ? R.maxVelocityMetal_ms : R.maxVelocityNonMetal_ms;
         if (v > vmax)
             addCheck(DesignCheck::VelocityHigh, j, -1, gb + QStringLiteral("§5.2.5"), v, vmax,
                      QStringLiteral("流速 %1 m/s 大于%2最大设计流速 %3 m/s")
-                         .arg(num(v, 2), metal ? QStringLiteral("金属管") : QStringLiteral("非金属管"), num(vmax, 2)));
+                         .arg(apart(v, vmax, 2).first, metal ? QStringLiteral("金属管") : QStringLiteral("非金属管"),
+                              apart(v, vmax, 2).second));
         const double minSlope = plastic ? R.minSlopePlastic_permille : R.minSlopeOther_permille;
         if (c.D_坡度千分之 < minSlope - 1e-9)
             addCheck(DesignCheck::SlopeLow, j, -1, gb + QStringLiteral("§5.2.10"), c.D_坡度千分之, minSlope,
                      QStringLiteral("坡度 %1‰ 小于%2最小设计坡度 %3‰")
-                         .arg(num(c.D_坡度千分之, 3), plastic ? QStringLiteral("塑料管") : QStringLiteral("该管材"),
-                              num(minSlope, 3)));
+                         .arg(apart(c.D_坡度千分之, minSlope, 3).first,
+                              plastic ? QStringLiteral("塑料管") : QStringLiteral("该管材"),
+                              apart(c.D_坡度千分之, minSlope, 3).second));
         if (c.D_管径mm < R.minDiameter_mm - 1e-9)
             addCheck(DesignCheck::DiameterBelowMin, j, -1, gb + QStringLiteral("§5.2.10"), c.D_管径mm,
                      R.minDiameter_mm,
@@ -479,7 +494,10 @@ void DesignRun::checks()
         if (c.D_管段长度_m > spacing + 1e-9)
             addCheck(DesignCheck::SpacingHigh, j, -1, gb + QStringLiteral("§5.4.4"), c.D_管段长度_m, spacing,
                      QStringLiteral("检查井间距 %1 m 大于管径 %2 mm 的最大间距 %3 m")
-                         .arg(num(c.D_管段长度_m, 2), num(D, 0), num(spacing, 0)));
+                         .arg(apart(c.D_管段长度_m, spacing, 2).first, num(D, 0),
+                              // whole metres, unless the length reads as the limit
+                              num(c.D_管段长度_m, 2) == num(spacing, 2) ? apart(c.D_管段长度_m, spacing, 2).second
+                                                                       : num(spacing, 0)));
         if (s.hasElevations) {
             const double minC = minCover(j);
             const QString road = m_doc.segments.at(j).place == CoverPlace::Footway ? QStringLiteral("人行道")
@@ -489,7 +507,7 @@ void DesignRun::checks()
                 addCheck(DesignCheck::CoverLow, j, -1, gb + QStringLiteral("§5.3.7"), cover, minC,
                          QStringLiteral("%1端覆土深度 %2 m 小于%3下的最小覆土深度 %4 m")
                              .arg(s.upCover_m <= s.downCover_m ? QStringLiteral("上") : QStringLiteral("下"),
-                                  num(cover, 2), road, num(minC, 2)));
+                                  apart(cover, minC, 2).first, road, apart(cover, minC, 2).second));
         }
     }
     // GB 50014-2021 §5.5.1: drops at manholes.
@@ -500,7 +518,7 @@ void DesignRun::checks()
         const bool required = s.dropIn_m > R.dropRequired_m + 1e-9;
         addCheck(required ? DesignCheck::DropRequired : DesignCheck::DropAdvised, -1, s.fromNode,
                  gb + QStringLiteral("§5.5.1"), s.dropIn_m, required ? R.dropRequired_m : R.dropAdvised_m,
-                 required ? QStringLiteral("跌落 %1 m 大于 %2 m，应设跌水井").arg(num(s.dropIn_m, 2), num(R.dropRequired_m, 2))
+                 required ? withApart(QStringLiteral("跌落 %1 m 大于 %2 m，应设跌水井"), s.dropIn_m, R.dropRequired_m, 2)
                           : QStringLiteral("跌落 %1 m，宜设跌水井（%2～%3 m）")
                                 .arg(num(s.dropIn_m, 2), num(R.dropAdvised_m, 2), num(R.dropRequired_m, 2)));
     }

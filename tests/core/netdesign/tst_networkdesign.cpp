@@ -4,6 +4,7 @@
 #include "NetworkTreeFixture.h"
 
 #include "data/DetailDataFile.h"
+#include "netdesign/DesignTable.h"
 
 #include <cstring>
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void twoBranchesMeet();
     void crownMatchingAndDrop();
     void everyCheck();
+    void brokenLimitReadsApart_data();
+    void brokenLimitReadsApart();
     void structuralErrors_data();
     void structuralErrors();
     void failingBranchLeavesOthers();
@@ -250,6 +253,35 @@ void TestNetworkDesign::everyCheck()
     QVERIFY(found[DesignCheck::SlopeLow].contains(QStringLiteral("管段 C-D GB 50014-2021 §5.2.10")));
     for (const DesignCheck &k : r.checks)
         QVERIFY2(!k.message.isEmpty() && k.message.startsWith(k.where), qPrintable(k.message));
+}
+
+// A value and the limit it breaks never read the same: a full-flow velocity of
+// 0.7496 m/s is not "0.75 小于 0.75".
+void TestNetworkDesign::brokenLimitReadsApart_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<QString>("limitText");
+    QTest::newRow("apart at two") << 0.70 << 0.75 << 2 << QStringLiteral("0.70") << QStringLiteral("0.75");
+    QTest::newRow("velocity just below") << 0.7496 << 0.75 << 2 << QStringLiteral("0.7496") << QStringLiteral("0.7500");
+    QTest::newRow("cover just below") << 0.6995 << 0.7 << 2 << QStringLiteral("0.6995") << QStringLiteral("0.7000");
+    QTest::newRow("slope at three") << 2.9996 << 3.0 << 3 << QStringLiteral("2.9996") << QStringLiteral("3.0000");
+    QTest::newRow("equal stays equal") << 2.0 << 2.0 << 2 << QStringLiteral("2.00") << QStringLiteral("2.00");
+    QTest::newRow("at most six") << 0.75 - 1e-9 << 0.75 << 2 << QStringLiteral("0.750000") << QStringLiteral("0.750000");
+}
+
+void TestNetworkDesign::brokenLimitReadsApart()
+{
+    QFETCH(double, value);
+    QFETCH(double, limit);
+    QFETCH(int, decimals);
+    QFETCH(QString, valueText);
+    QFETCH(QString, limitText);
+    const auto [v, l] = DesignTable::ApartTexts(value, limit, decimals);
+    QCOMPARE(v, valueText);
+    QCOMPARE(l, limitText);
 }
 
 void TestNetworkDesign::structuralErrors_data()
