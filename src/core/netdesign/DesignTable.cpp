@@ -147,6 +147,20 @@ QList<QStringList> Rows(const NetworkDocument &doc, const NetworkDesignResult &r
     return rows;
 }
 
+namespace {
+
+// The fewest decimals from `decimals` up to 6 at which text(value, d) and text(limit, d)
+// differ (6 when they never do, the same value read the same).
+template <class Text>
+int decimalsApart(double value, double limit, int decimals, Text text)
+{
+    while (decimals < 6 && value != limit && text(value, decimals) == text(limit, decimals))
+        ++decimals;
+    return decimals;
+}
+
+} // namespace
+
 QStringList CheckLines(const NetworkDesignResult &r)
 {
     // Values to 3 decimals, or more where the value and its limit would read the same (a
@@ -157,9 +171,7 @@ QStringList CheckLines(const NetworkDesignResult &r)
     };
     QStringList out;
     for (const DesignCheck &c : r.checks) {
-        int decimals = 3;
-        while (decimals < 6 && shown(c.value, decimals) == shown(c.limit, decimals) && c.value != c.limit)
-            ++decimals;
+        const int decimals = decimalsApart(c.value, c.limit, 3, shown);
         out << QStringList{c.where, c.rule, shown(c.value, decimals), shown(c.limit, decimals), c.message}.join(u'\t');
     }
     return out;
@@ -167,12 +179,9 @@ QStringList CheckLines(const NetworkDesignResult &r)
 
 std::pair<QString, QString> ApartTexts(double value, double limit, int decimals)
 {
-    std::pair<QString, QString> texts{FormatDecimals(decimals, value), FormatDecimals(decimals, limit)};
-    while (texts.first == texts.second && value != limit && decimals < 6) {
-        ++decimals;
-        texts = {FormatDecimals(decimals, value), FormatDecimals(decimals, limit)};
-    }
-    return texts;
+    const auto text = [](double x, int d) { return FormatDecimals(d, x); };
+    decimals = decimalsApart(value, limit, decimals, text);
+    return {text(value, decimals), text(limit, decimals)};
 }
 
 } // namespace DesignTable

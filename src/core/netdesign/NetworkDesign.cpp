@@ -20,15 +20,11 @@ bool isZero(double x) { return std::fabs(x) <= 1e-12; }
 
 QString num(double x, int decimals) { return FormatDecimals(decimals, x); }
 
-// A broken limit's value and limit as the message shows them (never the same text).
-std::pair<QString, QString> apart(double value, double limit, int decimals)
-{
-    return DesignTable::ApartTexts(value, limit, decimals);
-}
-// pattern with %1 the value and %2 the limit, as apart writes them.
+// pattern with its two lowest placeholders the value and the limit it breaks, never
+// written as the same text (DesignTable::ApartTexts).
 QString withApart(const QString &pattern, double value, double limit, int decimals)
 {
-    const auto [v, l] = apart(value, limit, decimals);
+    const auto [v, l] = DesignTable::ApartTexts(value, limit, decimals);
     return pattern.arg(v, l);
 }
 
@@ -456,16 +452,15 @@ void DesignRun::checks()
         const double vmax = metal ? R.maxVelocityMetal_ms : R.maxVelocityNonMetal_ms;
         if (v > vmax)
             addCheck(DesignCheck::VelocityHigh, j, -1, gb + QStringLiteral("§5.2.5"), v, vmax,
-                     QStringLiteral("流速 %1 m/s 大于%2最大设计流速 %3 m/s")
-                         .arg(apart(v, vmax, 2).first, metal ? QStringLiteral("金属管") : QStringLiteral("非金属管"),
-                              apart(v, vmax, 2).second));
+                     withApart(QStringLiteral("流速 %2 m/s 大于%1最大设计流速 %3 m/s")
+                                   .arg(metal ? QStringLiteral("金属管") : QStringLiteral("非金属管")),
+                               v, vmax, 2));
         const double minSlope = plastic ? R.minSlopePlastic_permille : R.minSlopeOther_permille;
         if (c.D_坡度千分之 < minSlope - 1e-9)
             addCheck(DesignCheck::SlopeLow, j, -1, gb + QStringLiteral("§5.2.10"), c.D_坡度千分之, minSlope,
-                     QStringLiteral("坡度 %1‰ 小于%2最小设计坡度 %3‰")
-                         .arg(apart(c.D_坡度千分之, minSlope, 3).first,
-                              plastic ? QStringLiteral("塑料管") : QStringLiteral("该管材"),
-                              apart(c.D_坡度千分之, minSlope, 3).second));
+                     withApart(QStringLiteral("坡度 %2‰ 小于%1最小设计坡度 %3‰")
+                                   .arg(plastic ? QStringLiteral("塑料管") : QStringLiteral("该管材")),
+                               c.D_坡度千分之, minSlope, 3));
         if (c.D_管径mm < R.minDiameter_mm - 1e-9)
             addCheck(DesignCheck::DiameterBelowMin, j, -1, gb + QStringLiteral("§5.2.10"), c.D_管径mm,
                      R.minDiameter_mm,
@@ -493,11 +488,12 @@ void DesignRun::checks()
                                            : R.spacingAbove1500_m;
         if (c.D_管段长度_m > spacing + 1e-9)
             addCheck(DesignCheck::SpacingHigh, j, -1, gb + QStringLiteral("§5.4.4"), c.D_管段长度_m, spacing,
-                     QStringLiteral("检查井间距 %1 m 大于管径 %2 mm 的最大间距 %3 m")
-                         .arg(apart(c.D_管段长度_m, spacing, 2).first, num(D, 0),
-                              // whole metres, unless the length reads as the limit
-                              num(c.D_管段长度_m, 2) == num(spacing, 2) ? apart(c.D_管段长度_m, spacing, 2).second
-                                                                       : num(spacing, 0)));
+                     // The limit in whole metres, unless the length would read as the limit.
+                     num(c.D_管段长度_m, 2) == num(spacing, 2)
+                         ? withApart(QStringLiteral("检查井间距 %2 m 大于管径 %1 mm 的最大间距 %3 m").arg(num(D, 0)),
+                                     c.D_管段长度_m, spacing, 2)
+                         : QStringLiteral("检查井间距 %1 m 大于管径 %2 mm 的最大间距 %3 m")
+                               .arg(num(c.D_管段长度_m, 2), num(D, 0), num(spacing, 0)));
         if (s.hasElevations) {
             const double minC = minCover(j);
             const QString road = m_doc.segments.at(j).place == CoverPlace::Footway ? QStringLiteral("人行道")
@@ -505,9 +501,10 @@ void DesignRun::checks()
             const double cover = std::min(s.upCover_m, s.downCover_m);
             if (cover < minC - 1e-9)
                 addCheck(DesignCheck::CoverLow, j, -1, gb + QStringLiteral("§5.3.7"), cover, minC,
-                         QStringLiteral("%1端覆土深度 %2 m 小于%3下的最小覆土深度 %4 m")
-                             .arg(s.upCover_m <= s.downCover_m ? QStringLiteral("上") : QStringLiteral("下"),
-                                  apart(cover, minC, 2).first, road, apart(cover, minC, 2).second));
+                         withApart(QStringLiteral("%1端覆土深度 %3 m 小于%2下的最小覆土深度 %4 m")
+                                       .arg(s.upCover_m <= s.downCover_m ? QStringLiteral("上") : QStringLiteral("下"),
+                                            road),
+                                   cover, minC, 2));
         }
     }
     // GB 50014-2021 §5.5.1: drops at manholes.

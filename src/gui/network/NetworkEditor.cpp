@@ -43,7 +43,6 @@ void NetworkEditor::setDocument(const NetworkDocument &doc)
 {
     m_doc = doc;
     recalculate();
-    Q_EMIT documentChanged();
 }
 
 void NetworkEditor::recalculate()

@@ -34,8 +34,9 @@ public:
     void setDocument(const NetworkDocument &doc);
 
 Q_SIGNALS:
-    void documentChanged(); // the document and the results changed
-    void recalculated();    // the results changed
+    // The results changed (after every change of the document too: a changed document is
+    // always recalculated).
+    void recalculated();
 
 private:
     StormCalcCore &m_core;

@@ -37,8 +37,6 @@ bool badLabel(const QString &label) { return label.isEmpty() || label.contains(u
 
 NetworkTableModel::NetworkTableModel(NetworkEditor *editor, QObject *parent) : QAbstractTableModel(parent), m_editor(editor)
 {
-    // A changed document is always recalculated first, so one reset after the
-    // calculation shows both.
     connect(editor, &NetworkEditor::recalculated, this, &NetworkTableModel::reset);
 }
 
